@@ -1,0 +1,85 @@
+#pragma once
+
+#include "ArchiveEntry.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvale {
+
+class ArchiveTree;
+
+// Per-folder sums over everything below a folder. Files carry none: a file's size and kind
+// come from its entry.
+struct FolderTotals {
+    std::uint64_t totalSize = 0;
+    std::int64_t fileCount = 0;
+    std::int64_t folderCount = 0;
+    std::uint64_t compressedSize = 0;
+    bool containsEncrypted = false;
+};
+
+// One node of the folder tree. Nodes live in their tree's arena and link to each other with
+// plain pointers; whoever holds a node beyond the call that found it holds it through a
+// NodeRef, which keeps the whole tree alive.
+class ArchiveNode {
+public:
+    std::string_view name() const { return name_; }
+    bool isDirectory() const { return isDirectory_; }
+    const ArchiveNode* parent() const { return parent_; }
+    // Children in order of first appearance in the entry list.
+    std::span<const ArchiveNode* const> children() const { return {children_, childCount_}; }
+    // The child with this exact name, found in constant time; null when there is none.
+    const ArchiveNode* child(std::string_view name) const;
+    // The entry that names this node exactly; null for implied folders and the root.
+    const ArchiveEntry* entry() const { return entry_; }
+
+    std::uint64_t totalSize() const { return totals().totalSize; }
+    std::int64_t fileCount() const { return totals().fileCount; }
+    std::int64_t folderCount() const { return totals().folderCount; }
+    std::uint64_t compressedSize() const { return totals().compressedSize; }
+    bool containsEncrypted() const { return totals().containsEncrypted; }
+
+    // The "/"-joined names from the top level down to this node; "" for the root.
+    std::string itemPath() const;
+
+private:
+    friend class ArchiveTree;
+    friend void aggregate(ArchiveNode& node);
+
+    struct FolderData {
+        FolderTotals totals;
+        const ArchiveTree* tree = nullptr;
+    };
+    const FolderTotals& totals() const;
+
+    std::string_view name_;  // points into an entry path owned by the tree
+    const ArchiveNode* parent_ = nullptr;
+    const ArchiveEntry* entry_ = nullptr;
+    const ArchiveNode* const* children_ = nullptr;
+    FolderData* folder_ = nullptr;  // folders, and files that archives placed children under
+    std::uint32_t childCount_ = 0;
+    bool isDirectory_ = false;
+};
+
+using NodeRef = std::shared_ptr<const ArchiveNode>;
+
+// A handle on another node of the same tree, sharing ownership of the tree with `anyNodeOfTree`.
+inline NodeRef shareNode(const NodeRef& anyNodeOfTree, const ArchiveNode* node)
+{
+    return node ? NodeRef(anyNodeOfTree, node) : NodeRef();
+}
+
+// The root of a new tree built from the entries (cleaned paths, "__MACOSX" and ".DS_Store"
+// left out, implied folders created, totals computed). Never fails.
+NodeRef buildTree(std::vector<ArchiveEntry> entries);
+
+// Recomputes the totals of a folder and of every folder below it; nothing for a file.
+// Sums that would pass 2^64 − 1 stay at 2^64 − 1.
+void aggregate(ArchiveNode& node);
+
+}  // namespace corvale

@@ -1,0 +1,142 @@
+#include "ArchiveProblem.h"
+
+#include "ArchiveErrors.h"
+#include "ByteCountFormatter.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cctype>
+
+namespace corvale {
+
+namespace {
+
+constexpr std::array encryptedWords{"passphrase", "password", "encrypt"};
+constexpr std::array unrecognizedWords{"unrecognized", "unknown format", "not an archive", "pkzip signature", "unsupported"};
+constexpr std::array damagedWords{"truncated", "damaged", "corrupt", "premature", "unexpected end", "crc",
+                                  "checksum", "invalid", "bad ", "missing"};
+
+template <std::size_t N>
+bool containsAny(const std::string& text, const std::array<const char*, N>& words)
+{
+    return std::any_of(words.begin(), words.end(), [&](const char* word) { return text.find(word) != std::string::npos; });
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Matches `literal` at `at`, then one or more digits; returns the digits.
+std::optional<std::string_view> literalThenDigits(std::string_view text, std::size_t& at, std::string_view literal)
+{
+    if (text.substr(at, literal.size()) != literal)
+        return std::nullopt;
+    std::size_t start = at + literal.size();
+    std::size_t end = start;
+    while (end < text.size() && isDigit(text[end]))
+        ++end;
+    if (end == start)
+        return std::nullopt;
+    at = end;
+    return text.substr(start, end - start);
+}
+
+std::optional<std::int64_t> parseInt64(std::string_view digits)
+{
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string missingDataMessage(std::int64_t missing)
+{
+    return "At least " + formatByteCount(missing) + " of data is missing.";
+}
+
+std::string ArchiveProblem::title() const
+{
+    switch (kind_) {
+    case Kind::damaged: return "Damaged archive";
+    case Kind::unrecognized: return "Unsupported format";
+    case Kind::invalidZip: return "Invalid ZIP file";
+    case Kind::encrypted: return "Password-protected archive";
+    case Kind::unreadable: break;
+    }
+    return "Can\u2019t read the archive";
+}
+
+std::string ArchiveProblem::message() const
+{
+    switch (kind_) {
+    case Kind::damaged:
+        if (missing_ && *missing_ >= 1)
+            return missingDataMessage(*missing_);
+        return "The archive is incomplete or contains corrupted data.";
+    case Kind::unrecognized: return "The file may not be a valid archive.";
+    case Kind::invalidZip: return "The archive may be damaged.";
+    case Kind::encrypted: return "Its contents can\u2019t be shown without the password.";
+    case Kind::unreadable: break;
+    }
+    return "Make sure the file is available and try again.";
+}
+
+std::optional<std::int64_t> missingBytes(std::string_view text)
+{
+    // needed (\d+) bytes, only (\d+) available — the first place where the whole pattern fits.
+    for (std::size_t start = text.find("needed "); start != std::string_view::npos; start = text.find("needed ", start + 1)) {
+        std::size_t at = start;
+        auto needed = literalThenDigits(text, at, "needed ");
+        if (!needed)
+            continue;
+        auto available = literalThenDigits(text, at, " bytes, only ");
+        if (!available || text.substr(at, 10) != " available")
+            continue;
+        auto neededCount = parseInt64(*needed);
+        auto availableCount = parseInt64(*available);
+        if (!neededCount || !availableCount)
+            return std::nullopt;
+        if (*availableCount < *neededCount)
+            return *neededCount - *availableCount;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+ArchiveProblem classifyMessage(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (containsAny(lower, encryptedWords))
+        return ArchiveProblem::encrypted();
+    if (containsAny(lower, unrecognizedWords))
+        return ArchiveProblem::unrecognized();
+    if (containsAny(lower, damagedWords))
+        return ArchiveProblem::damaged(missingBytes(text));
+    return ArchiveProblem::unreadable();
+}
+
+std::optional<ArchiveProblem> problemOf(const std::exception& error)
+{
+    if (auto* libarchive = dynamic_cast<const LibArchiveError*>(&error))
+        return libarchive->code() == LibArchiveError::Code::failed ? std::optional(libarchive->problem()) : std::nullopt;
+    if (auto* zip = dynamic_cast<const ZipError*>(&error))
+        return zip->problem();
+    return std::nullopt;
+}
+
+std::optional<ArchiveProblem> problemOf(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return problemOf(e);
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace corvale

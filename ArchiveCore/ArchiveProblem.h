@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvale {
+
+// The five kinds of read failure a user is told about, with their wording.
+class ArchiveProblem {
+public:
+    enum class Kind { damaged, unrecognized, invalidZip, encrypted, unreadable };
+
+    static ArchiveProblem damaged(std::optional<std::int64_t> missing = std::nullopt) { return {Kind::damaged, missing}; }
+    static ArchiveProblem unrecognized() { return {Kind::unrecognized}; }
+    static ArchiveProblem invalidZip() { return {Kind::invalidZip}; }
+    static ArchiveProblem encrypted() { return {Kind::encrypted}; }
+    static ArchiveProblem unreadable() { return {Kind::unreadable}; }
+
+    Kind kind() const { return kind_; }
+    // Bytes known to be absent from a damaged archive.
+    std::optional<std::int64_t> missing() const { return missing_; }
+
+    std::string title() const;
+    std::string message() const;
+
+    friend bool operator==(const ArchiveProblem&, const ArchiveProblem&) = default;
+
+private:
+    ArchiveProblem(Kind kind, std::optional<std::int64_t> missing = std::nullopt) : kind_(kind), missing_(missing) {}
+    Kind kind_;
+    std::optional<std::int64_t> missing_;
+};
+
+// Sorts a libarchive error text into a problem by the words it contains.
+ArchiveProblem classifyMessage(std::string_view text);
+// The shortfall in "needed N bytes, only M available", when M < N.
+std::optional<std::int64_t> missingBytes(std::string_view text);
+
+// The problem behind a thrown error, if it has one.
+std::optional<ArchiveProblem> problemOf(const std::exception& error);
+std::optional<ArchiveProblem> problemOf(const std::exception_ptr& error);
+
+// The "At least … of data is missing." text for a byte count.
+std::string missingDataMessage(std::int64_t missing);
+
+}  // namespace corvale

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace corvale {
+
+// A read-only file descriptor owned for one call. Failures of the file layer are thrown as
+// std::system_error and travel to the caller unchanged.
+class FileHandle {
+public:
+    // Null when the file cannot be opened for reading.
+    static std::optional<FileHandle> open(const std::filesystem::path& path);
+    // Throws std::system_error when the file cannot be opened.
+    static FileHandle openOrThrow(const std::filesystem::path& path);
+
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    std::uint64_t size() const;
+    void seek(std::uint64_t offset);
+    // Reads up to `count` bytes, fewer only at the end of the file; 0 means the end.
+    std::size_t read(void* buffer, std::size_t count);
+
+private:
+    explicit FileHandle(int descriptor) : descriptor_(descriptor) {}
+    int descriptor_ = -1;
+};
+
+}  // namespace corvale

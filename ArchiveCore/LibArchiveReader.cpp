@@ -1,0 +1,3 @@
+#include "LibArchiveReader.h"
+
+// Being written.

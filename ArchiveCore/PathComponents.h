@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvale {
+
+// The cleaned components of an entry path: "\" counts as "/", empty, "." and ".." parts are
+// dropped (".." never climbs, so no cleaned path leaves the archive's root).
+std::vector<std::string> pathComponents(std::string_view path);
+
+// Calls visit(component) for each cleaned component without allocating; the views point
+// into path.
+template <typename Visitor>
+void forEachPathComponent(std::string_view path, Visitor&& visit)
+{
+    std::size_t start = 0;
+    const std::size_t size = path.size();
+    while (start <= size) {
+        std::size_t end = start;
+        while (end < size && path[end] != '/' && path[end] != '\\')
+            ++end;
+        std::string_view part = path.substr(start, end - start);
+        if (!part.empty() && part != "." && part != "..")
+            visit(part);
+        start = end + 1;
+    }
+}
+
+}  // namespace corvale

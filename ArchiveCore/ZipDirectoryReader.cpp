@@ -1,0 +1,3 @@
+#include "ZipDirectoryReader.h"
+
+// Being written.

@@ -1,0 +1,3 @@
+#include "ZipEntryReader.h"
+
+// Being written.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace corvale::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it when the
+// fixture goes away.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes bytes to a file, replacing it.
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+std::string readFile(const std::filesystem::path& path);
+
+// Runs a command line through the shell (tests only: fixtures made with zip, 7zz, bsdtar);
+// returns its exit status.
+int runCommand(const std::string& commandLine);
+bool toolAvailable(const std::string& name);
+
+}  // namespace corvale::test
