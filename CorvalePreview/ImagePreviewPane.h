@@ -1,0 +1,143 @@
+#pragma once
+
+#include "ArchiveEntry.h"
+#include "ArchiveNode.h"
+#include "CancellationFlag.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QLabel;
+
+namespace corvale {
+
+class PictureView;
+class PaneSpinner;
+struct LoadedPicture;
+
+// The controller's own look-ups, handed to the pane so that the pane's kind texts, icons and
+// sizes come out of the same caches as the table's.
+struct PaneDescriptions {
+    std::function<QString(const ArchiveNode& node)> kindText;
+    std::function<QIcon(const QString& lowerCaseExtension, bool isFolder)> iconFor;
+    std::function<QString(std::uint64_t byteCount)> sizeText;
+    std::function<QString(ArchiveTime date)> dateText;
+};
+
+// The side pane that describes the browser's selection: a prompt, a summary of several rows,
+// the icon of a folder or file, or the picture itself decoded in the background.
+//
+// The controller drives it with plain calls and no signals:
+//
+//   refreshPreview:  pane->cancelLoad();
+//                    if (!isPreviewOpen || archiveURL.empty()) return;
+//                    pane->showSelection(nodesOfSelectedRowsAscending, archiveURL);
+//   loadView:        pane->setDescriptions({...}); pane->setHeaderHeight(header height or 28);
+//                    connect(pane->closeButton(), &QAbstractButton::clicked, controller, togglePreview);
+//
+// The pane owns the picture load (its CancellationFlag and its watcher); a load whose flag was
+// set, or which was superseded by a later showSelection, never touches the pane.
+class ImagePreviewPane : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Display { placeholder, loading, summary, icon, picture };
+
+    static constexpr int paneWidth = 260;
+    static constexpr std::uint64_t largestPicture = 52428800;
+    static constexpr int iconSide = 128;
+
+    explicit ImagePreviewPane(QWidget* parent = nullptr);
+    ~ImagePreviewPane() override;
+
+    void setDescriptions(PaneDescriptions descriptions);
+
+    // The selected rows' nodes, in ascending row order, only rows that exist; the archive the
+    // tree was read from. Supersedes a load in progress before anything else.
+    void showSelection(const std::vector<NodeRef>& selection, const std::filesystem::path& archive);
+
+    // Sets the running load's flag so that its result is dropped; a libarchive read stops early.
+    void cancelLoad();
+
+    void showPlaceholder(const QString& text);
+    void showLoading();
+
+    // Height of the header band, so that its line continues the table's header line.
+    void setHeaderHeight(int height);
+    int headerHeight() const { return headerHeight_; }
+
+    QAbstractButton* closeButton() const;
+
+    bool isPicture(const ArchiveNode& node) const;
+    QString infoText(const ArchiveNode& node) const;
+    QString modifiedText(ArchiveTime date) const;
+
+    // What is on screen, for tests, benchmarks and screenshots.
+    Display display() const { return display_; }
+    bool isLoadPending() const;
+    bool isImageHeightCapped() const { return imageMaxHeightActive_; }
+    QImage shownImage() const;
+    QString nameText() const;
+    QString infoLabelText() const;
+    QString detailText() const;
+    QString placeholderText() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Load;
+
+    void buildViews();
+    void applyFonts();
+    void applyColours();
+    void layoutViews();
+
+    void showSummary(const std::vector<NodeRef>& selection);
+    void showNode(const NodeRef& node, const std::filesystem::path& archive);
+    void startLoad(const NodeRef& node, const std::filesystem::path& archive, const QString& info,
+                   const QString& dateText, const QIcon& icon);
+    void applyLoad(const std::shared_ptr<Load>& load, const std::optional<LoadedPicture>& result);
+    void showIcon(const QIcon& icon, const QString& name, const QString& info, const QString& date);
+    void showPicture(const LoadedPicture& picture, const QString& name, const QString& info, const QString& date);
+    void showTexts(const QString& name, const QString& info, const QString& date);
+    void hideDetails();
+
+    std::uint64_t sizeOf(const ArchiveNode& node) const;
+    QString sizeText(std::uint64_t byteCount) const;
+
+    PaneDescriptions descriptions_;
+    int headerHeight_ = 28;
+    bool imageMaxHeightActive_ = false;
+    Display display_ = Display::placeholder;
+
+    QLabel* title_ = nullptr;
+    QAbstractButton* closeButton_ = nullptr;
+    PictureView* imageView_ = nullptr;
+    QLabel* nameLabel_ = nullptr;
+    QLabel* infoLabel_ = nullptr;
+    QLabel* detailLabel_ = nullptr;
+    QLabel* arrowHint_ = nullptr;
+    QWidget* hintBox_ = nullptr;
+    QLabel* placeholder_ = nullptr;
+    PaneSpinner* spinner_ = nullptr;
+    QWidget* headerLine_ = nullptr;
+    QWidget* leadingLine_ = nullptr;
+
+    std::shared_ptr<Load> load_;
+};
+
+}  // namespace corvale
