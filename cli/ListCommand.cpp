@@ -1,7 +1,89 @@
+#include "ArchiveLister.h"
 #include "Commands.h"
+#include "FailureReport.h"
+#include "ListingArguments.h"
+#include "OutputBuffer.h"
+#include "Timestamp.h"
+
+#include <cstdio>
 
 namespace corvale::cli {
 
-int runList(const std::vector<std::string>&) { return exitFailure; }
+namespace {
+
+void writeJsonEntry(OutputBuffer& out, const ArchiveEntry& entry)
+{
+    out << "{\"path\":";
+    out.jsonString(entry.path);
+    out << ",\"isDirectory\":" << (entry.isDirectory ? "true" : "false");
+    out << ",\"isSymlink\":" << (entry.isSymlink ? "true" : "false");
+    out << ",\"isEncrypted\":" << (entry.isEncrypted ? "true" : "false");
+    out << ",\"compressedSize\":";
+    out.number(entry.compressedSize);
+    out << ",\"uncompressedSize\":";
+    out.number(entry.uncompressedSize);
+    out << ",\"method\":";
+    out.number(static_cast<std::uint64_t>(entry.method));
+    out << ",\"localHeaderOffset\":";
+    out.number(entry.localHeaderOffset);
+    out << ",\"modified\":";
+    if (entry.modified)
+        out << '"' << utcTimestamp(*entry.modified) << '"';
+    else
+        out << "null";
+    out << '}';
+}
+
+void writeRightAligned(OutputBuffer& out, std::uint64_t value, std::size_t width)
+{
+    const std::string digits = std::to_string(value);
+    for (std::size_t pad = digits.size(); pad < width; ++pad)
+        out << ' ';
+    out << digits;
+}
+
+// flags  size  compressed  modified  path — one line a member, like a long tar listing.
+void writeTextEntry(OutputBuffer& out, const ArchiveEntry& entry)
+{
+    out << (entry.isDirectory ? 'd' : '-') << (entry.isSymlink ? 'l' : '-') << (entry.isEncrypted ? 'e' : '-');
+    writeRightAligned(out, entry.uncompressedSize, 13);
+    writeRightAligned(out, entry.compressedSize, 13);
+    out << "  " << (entry.modified ? utcTimestamp(*entry.modified) : std::string("-                   ")) << "  ";
+    out << entry.path << '\n';
+}
+
+}  // namespace
+
+int runList(const std::vector<std::string>& arguments)
+{
+    std::string problem;
+    auto parsed = parseListingArguments(arguments, problem);
+    if (!parsed)
+        return usageError(problem);
+
+    std::vector<ArchiveEntry> entries;
+    try {
+        entries = listArchiveEntries(parsed->archive);
+    } catch (...) {
+        return reportFailure(std::current_exception());
+    }
+
+    OutputBuffer out(stdout);
+    if (parsed->json) {
+        out << '[';
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i > 0)
+                out << ',';
+            out << '\n';
+            writeJsonEntry(out, entries[i]);
+        }
+        out << "\n]\n";
+    } else {
+        for (const ArchiveEntry& entry : entries)
+            writeTextEntry(out, entry);
+    }
+    out.flush();
+    return out.good() ? exitSuccess : exitFailure;
+}
 
 }  // namespace corvale::cli

@@ -1,7 +1,84 @@
+#include "ArchiveLister.h"
+#include "ArchiveNode.h"
 #include "Commands.h"
+#include "FailureReport.h"
+#include "ListingArguments.h"
+#include "OutputBuffer.h"
+#include "TreeListing.h"
+
+#include <cstdio>
 
 namespace corvale::cli {
 
-int runTree(const std::vector<std::string>&) { return exitFailure; }
+namespace {
+
+void writeNodeFields(OutputBuffer& out, const ArchiveNode& node)
+{
+    out << "{\"name\":";
+    out.jsonString(node.name());
+    out << ",\"isDirectory\":" << (node.isDirectory() ? "true" : "false");
+    out << ",\"hasEntry\":" << (node.entry() ? "true" : "false");
+    out << ",\"totalSize\":";
+    out.number(node.totalSize());
+    out << ",\"fileCount\":";
+    out.number(node.fileCount());
+    out << ",\"folderCount\":";
+    out.number(node.folderCount());
+    out << ",\"compressedSize\":";
+    out.number(node.compressedSize());
+    out << ",\"containsEncrypted\":" << (node.containsEncrypted() ? "true" : "false");
+    out << ",\"children\":[";
+}
+
+// Depth-first with an explicit stack: nesting in an archive is not bounded by anything.
+void writeJsonTree(OutputBuffer& out, const ArchiveNode& root)
+{
+    struct Frame {
+        const ArchiveNode* node;
+        std::size_t next;
+    };
+    std::vector<Frame> stack{{&root, 0}};
+    writeNodeFields(out, root);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const auto children = frame.node->children();
+        if (frame.next == children.size()) {
+            out << "]}";
+            stack.pop_back();
+            continue;
+        }
+        if (frame.next > 0)
+            out << ',';
+        const ArchiveNode* child = children[frame.next++];
+        writeNodeFields(out, *child);
+        stack.push_back({child, 0});
+    }
+    out << '\n';
+}
+
+}  // namespace
+
+int runTree(const std::vector<std::string>& arguments)
+{
+    std::string problem;
+    auto parsed = parseListingArguments(arguments, problem);
+    if (!parsed)
+        return usageError(problem);
+
+    NodeRef root;
+    try {
+        root = buildTree(listArchiveEntries(parsed->archive));
+    } catch (...) {
+        return reportFailure(std::current_exception());
+    }
+
+    OutputBuffer out(stdout);
+    if (parsed->json)
+        writeJsonTree(out, *root);
+    else
+        out << treeListingText(*root);
+    out.flush();
+    return out.good() ? exitSuccess : exitFailure;
+}
 
 }  // namespace corvale::cli

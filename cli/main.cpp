@@ -1,1 +1,32 @@
-int main() { return 0; }
+#include "Commands.h"
+#include "FailureReport.h"
+
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    // A closed pipe (corvale-cli cat … | head) should end the write with an error, not the
+    // process with a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    using Command = int (*)(const std::vector<std::string>&);
+    const std::map<std::string, Command> commands{
+        {"list", corvale::cli::runList},
+        {"tree", corvale::cli::runTree},
+        {"cat", corvale::cli::runCat},
+        {"extract", corvale::cli::runExtract},
+    };
+    if (argc < 2)
+        return corvale::cli::usageError("no command given");
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        corvale::cli::usageError("list, tree, cat or extract an archive");
+        return corvale::cli::exitSuccess;
+    }
+    const auto command = commands.find(argv[1]);
+    if (command == commands.end())
+        return corvale::cli::usageError(std::string("unknown command ‘") + argv[1] + "’");
+    return command->second(std::vector<std::string>(argv + 2, argv + argc));
+}

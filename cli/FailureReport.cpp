@@ -1,0 +1,36 @@
+#include "FailureReport.h"
+
+#include "ArchiveProblem.h"
+#include "Commands.h"
+
+#include <iostream>
+
+namespace corvale::cli {
+
+int reportFailure(const std::exception_ptr& error)
+{
+    if (auto problem = problemOf(error)) {
+        std::cerr << problem->title() << '\n' << problem->message() << '\n';
+        return exitFailure;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "Unknown error\n";
+    }
+    return exitFailure;
+}
+
+int usageError(const std::string& text)
+{
+    std::cerr << "corvale-cli: " << text << "\n"
+              << "usage: corvale-cli list [--json] ARCHIVE\n"
+              << "       corvale-cli tree [--json] ARCHIVE\n"
+              << "       corvale-cli cat ARCHIVE ITEM\n"
+              << "       corvale-cli extract ARCHIVE [ITEM...] [-C DIR] [--password-stdin]\n";
+    return exitUsage;
+}
+
+}  // namespace corvale::cli

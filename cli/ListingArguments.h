@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvale::cli {
+
+// "[--json] ARCHIVE", shared by list and tree.
+struct ListingArguments {
+    bool json = false;
+    std::string archive;
+};
+
+// None when the arguments do not fit; `problem` then says why.
+std::optional<ListingArguments> parseListingArguments(const std::vector<std::string>& arguments, std::string& problem);
+
+}  // namespace corvale::cli
