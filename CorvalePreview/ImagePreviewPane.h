@@ -21,8 +21,12 @@ class QLabel;
 
 namespace corvale {
 
+class HoverButton;
+class OutlineBox;
+class PaneTextLine;
 class PictureView;
-class PaneSpinner;
+class SeparatorLine;
+class Spinner;
 struct LoadedPicture;
 
 // The controller's own look-ups, handed to the pane so that the pane's kind texts, icons and
@@ -124,18 +128,18 @@ private:
     bool imageMaxHeightActive_ = false;
     Display display_ = Display::placeholder;
 
-    QLabel* title_ = nullptr;
-    QAbstractButton* closeButton_ = nullptr;
+    PaneTextLine* title_ = nullptr;
+    HoverButton* closeButton_ = nullptr;
     PictureView* imageView_ = nullptr;
-    QLabel* nameLabel_ = nullptr;
-    QLabel* infoLabel_ = nullptr;
-    QLabel* detailLabel_ = nullptr;
+    PaneTextLine* nameLabel_ = nullptr;
+    PaneTextLine* infoLabel_ = nullptr;
+    PaneTextLine* detailLabel_ = nullptr;
     QLabel* arrowHint_ = nullptr;
-    QWidget* hintBox_ = nullptr;
+    OutlineBox* hintBox_ = nullptr;
     QLabel* placeholder_ = nullptr;
-    PaneSpinner* spinner_ = nullptr;
-    QWidget* headerLine_ = nullptr;
-    QWidget* leadingLine_ = nullptr;
+    Spinner* spinner_ = nullptr;
+    SeparatorLine* headerLine_ = nullptr;
+    SeparatorLine* leadingLine_ = nullptr;
 
     std::shared_ptr<Load> load_;
 };

@@ -1,0 +1,45 @@
+#include "PaneTextLine.h"
+
+#include "Colors.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace corvale {
+
+PaneTextLine::PaneTextLine(Qt::TextElideMode elideMode, QWidget* parent) : QWidget(parent), elideMode_(elideMode)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PaneTextLine::setText(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+QSize PaneTextLine::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text_), metrics.height()};
+}
+
+QSize PaneTextLine::minimumSizeHint() const
+{
+    return {0, QFontMetrics(font()).height()};
+}
+
+void PaneTextLine::paintEvent(QPaintEvent*)
+{
+    if (text_.isEmpty())
+        return;
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    painter.setPen(Colors::color(role_, palette()));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(text_, elideMode_, width()));
+}
+
+}  // namespace corvale
