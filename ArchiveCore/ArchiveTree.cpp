@@ -27,33 +27,42 @@ void ArchiveTree::build()
     root.isDirectory_ = true;
     root.folder_ = &folders_.emplace_back();
     root.folder_->tree = this;
-    parentOf_.push_back(emptySlot);
-    index_.assign(1024, emptySlot);
+    parentOf_.push_back(UINT32_MAX);
+    std::size_t slots = 1024;
+    while (slots < entries_.size() * 2)
+        slots *= 2;
+    index_.assign(slots, emptySlot);
 
     for (const ArchiveEntry& entry : entries_)
         addEntry(entry);
     linkChildren();
+    components_ = {};
+    previousComponents_ = {};
+    previousNodes_ = {};
     aggregate(root);
 }
 
 void ArchiveTree::addEntry(const ArchiveEntry& entry)
 {
-    std::string_view first, last;
-    std::size_t count = 0;
-    forEachPathComponent(entry.path, [&](std::string_view part) {
-        if (count++ == 0)
-            first = part;
-        last = part;
-    });
-    if (count == 0 || isLeftOut(first, last))
+    components_.clear();
+    forEachPathComponent(entry.path, [&](std::string_view part) { components_.push_back(part); });
+    if (components_.empty() || isLeftOut(components_.front(), components_.back()))
         return;
 
-    std::uint32_t current = 0;
-    std::size_t position = 0;
-    forEachPathComponent(entry.path, [&](std::string_view part) {
-        const bool isLast = ++position == count;
-        current = findOrCreateChild(current, part, isLast ? entry.isDirectory : true);
-    });
+    const std::size_t count = components_.size();
+    std::size_t shared = 0;
+    while (shared < count && shared < previousComponents_.size() && components_[shared] == previousComponents_[shared])
+        ++shared;
+    // The last component's node is looked up again: its kind and entry rules apply to it.
+    if (shared == count)
+        --shared;
+    previousNodes_.resize(shared);
+    std::uint32_t current = shared == 0 ? 0 : previousNodes_[shared - 1];
+    for (std::size_t i = shared; i < count; ++i) {
+        current = findOrCreateChild(current, components_[i], i + 1 == count ? entry.isDirectory : true);
+        previousNodes_.push_back(current);
+    }
+    previousComponents_.swap(components_);
 
     ArchiveNode& node = nodes_[current];
     if (!(entry.isDirectory && node.entry_))
@@ -63,9 +72,10 @@ void ArchiveTree::addEntry(const ArchiveEntry& entry)
 std::uint32_t ArchiveTree::findOrCreateChild(std::uint32_t parent, std::string_view name, bool isDirectory)
 {
     ArchiveNode& parentNode = nodes_[parent];
-    std::uint32_t* slot = slotFor(&parentNode, name);
+    const std::uint64_t hash = hashOf(&parentNode, name);
+    std::uint64_t* slot = slotFor(&parentNode, name, hash);
     if (*slot != emptySlot)
-        return *slot;
+        return static_cast<std::uint32_t>(*slot);
 
     const auto number = static_cast<std::uint32_t>(nodes_.size());
     ArchiveNode& node = nodes_.emplace_back();
@@ -85,7 +95,7 @@ std::uint32_t ArchiveTree::findOrCreateChild(std::uint32_t parent, std::string_v
     ++parentNode.childCount_;
     parentOf_.push_back(parent);
 
-    *slot = number;
+    *slot = (hash & 0xFFFFFFFF00000000ull) | number;
     if (++indexed_ * 2 > index_.size())
         growIndex();
     return number;
@@ -114,21 +124,32 @@ void ArchiveTree::linkChildren()
     parentOf_.shrink_to_fit();
 }
 
-std::size_t ArchiveTree::hashOf(const ArchiveNode* parent, std::string_view name)
+std::uint64_t ArchiveTree::hashOf(const ArchiveNode* parent, std::string_view name)
 {
-    const std::size_t h = std::hash<std::string_view>{}(name);
-    const auto p = reinterpret_cast<std::uintptr_t>(parent);
-    return h ^ (p * 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2));
+    // FNV-1a over the name, mixed with the parent's address: names in archives are short,
+    // and this is the hot loop of building a million-node tree.
+    std::uint64_t h = 0xcbf29ce484222325ull ^ (reinterpret_cast<std::uintptr_t>(parent) * 0x9E3779B97F4A7C15ull);
+    for (const char c : name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ull;
+    }
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 32;
+    return h;
 }
 
-std::uint32_t* ArchiveTree::slotFor(const ArchiveNode* parent, std::string_view name)
+std::uint64_t* ArchiveTree::slotFor(const ArchiveNode* parent, std::string_view name, std::uint64_t hash)
 {
     const std::size_t mask = index_.size() - 1;
-    for (std::size_t i = hashOf(parent, name) & mask;; i = (i + 1) & mask) {
-        std::uint32_t& slot = index_[i];
+    const std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        std::uint64_t& slot = index_[i];
         if (slot == emptySlot)
             return &slot;
-        const ArchiveNode& candidate = nodes_[slot];
+        if ((slot & 0xFFFFFFFF00000000ull) != tag)
+            continue;
+        const ArchiveNode& candidate = nodes_[static_cast<std::uint32_t>(slot)];
         if (candidate.parent_ == parent && candidate.name_ == name)
             return &slot;
     }
@@ -136,20 +157,21 @@ std::uint32_t* ArchiveTree::slotFor(const ArchiveNode* parent, std::string_view 
 
 void ArchiveTree::growIndex()
 {
-    std::vector<std::uint32_t> old(index_.size() * 2, emptySlot);
+    std::vector<std::uint64_t> old(index_.size() * 2, emptySlot);
     old.swap(index_);
-    for (std::uint32_t number : old) {
-        if (number != emptySlot) {
-            const ArchiveNode& node = nodes_[number];
-            *slotFor(node.parent_, node.name_) = number;
-        }
+    for (std::uint64_t slot : old) {
+        if (slot == emptySlot)
+            continue;
+        const ArchiveNode& node = nodes_[static_cast<std::uint32_t>(slot)];
+        *slotFor(node.parent_, node.name_, hashOf(node.parent_, node.name_)) = slot;
     }
 }
 
 const ArchiveNode* ArchiveTree::childNamed(const ArchiveNode& parent, std::string_view name) const
 {
-    const std::uint32_t number = *const_cast<ArchiveTree*>(this)->slotFor(&parent, name);
-    return number == emptySlot ? nullptr : &nodes_[number];
+    auto* self = const_cast<ArchiveTree*>(this);
+    const std::uint64_t slot = *self->slotFor(&parent, name, hashOf(&parent, name));
+    return slot == emptySlot ? nullptr : &nodes_[static_cast<std::uint32_t>(slot)];
 }
 
 }  // namespace corvale

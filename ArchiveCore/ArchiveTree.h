@@ -25,8 +25,8 @@ private:
     std::uint32_t findOrCreateChild(std::uint32_t parent, std::string_view name, bool isDirectory);
     void linkChildren();
 
-    static std::size_t hashOf(const ArchiveNode* parent, std::string_view name);
-    std::uint32_t* slotFor(const ArchiveNode* parent, std::string_view name);
+    static std::uint64_t hashOf(const ArchiveNode* parent, std::string_view name);
+    std::uint64_t* slotFor(const ArchiveNode* parent, std::string_view name, std::uint64_t hash);
     void growIndex();
 
     std::vector<ArchiveEntry> entries_;
@@ -34,10 +34,15 @@ private:
     std::deque<ArchiveNode::FolderData> folders_;
     std::vector<const ArchiveNode*> childStore_;
     std::vector<std::uint32_t> parentOf_;  // during building only
-    // Open addressing over node numbers; emptySlot marks a free slot.
-    std::vector<std::uint32_t> index_;
+    // The previous entry's components and the nodes they led to: listings are mostly in
+    // path order, so a shared prefix is walked without a single lookup.
+    std::vector<std::string_view> components_, previousComponents_;
+    std::vector<std::uint32_t> previousNodes_;
+    // Open addressing; a slot holds a node number in its low half and the upper half of the
+    // key's hash in its high half, so most probes are settled without touching a node.
+    std::vector<std::uint64_t> index_;
     std::size_t indexed_ = 0;
-    static constexpr std::uint32_t emptySlot = UINT32_MAX;
+    static constexpr std::uint64_t emptySlot = UINT64_MAX;
 };
 
 }  // namespace corvale

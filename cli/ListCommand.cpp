@@ -11,6 +11,19 @@ namespace corvale::cli {
 
 namespace {
 
+// Archives repeat the same few times over and over; keep the last text.
+std::string_view timestampText(ArchiveTime time)
+{
+    thread_local ArchiveTime last{INT64_MIN};
+    thread_local char text[utcTimestampMaximumLength];
+    thread_local std::size_t length = 0;
+    if (time != last) {
+        length = writeUtcTimestamp(time, text);
+        last = time;
+    }
+    return {text, length};
+}
+
 void writeJsonEntry(OutputBuffer& out, const ArchiveEntry& entry)
 {
     out << "{\"path\":";
@@ -28,27 +41,19 @@ void writeJsonEntry(OutputBuffer& out, const ArchiveEntry& entry)
     out.number(entry.localHeaderOffset);
     out << ",\"modified\":";
     if (entry.modified)
-        out << '"' << utcTimestamp(*entry.modified) << '"';
+        out << '"' << timestampText(*entry.modified) << '"';
     else
         out << "null";
     out << '}';
 }
 
-void writeRightAligned(OutputBuffer& out, std::uint64_t value, std::size_t width)
-{
-    const std::string digits = std::to_string(value);
-    for (std::size_t pad = digits.size(); pad < width; ++pad)
-        out << ' ';
-    out << digits;
-}
 
 // flags  size  compressed  modified  path — one line a member, like a long tar listing.
 void writeTextEntry(OutputBuffer& out, const ArchiveEntry& entry)
 {
     out << (entry.isDirectory ? 'd' : '-') << (entry.isSymlink ? 'l' : '-') << (entry.isEncrypted ? 'e' : '-');
-    writeRightAligned(out, entry.uncompressedSize, 13);
-    writeRightAligned(out, entry.compressedSize, 13);
-    out << "  " << (entry.modified ? utcTimestamp(*entry.modified) : std::string("-                   ")) << "  ";
+    out.paddedNumber(entry.uncompressedSize, 13).paddedNumber(entry.compressedSize, 13);
+    out << "  " << (entry.modified ? timestampText(*entry.modified) : std::string_view("-                   ")) << "  ";
     out << entry.path << '\n';
 }
 

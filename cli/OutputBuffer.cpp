@@ -18,43 +18,53 @@ OutputBuffer& OutputBuffer::number(std::int64_t value)
     return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
 }
 
+OutputBuffer& OutputBuffer::paddedNumber(std::uint64_t value, std::size_t width)
+{
+    char text[48];
+    char digits[24] = {};
+    const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    const std::size_t pad = length < width && width <= sizeof text - length ? width - length : 0;
+    std::memset(text, ' ', pad);
+    std::memcpy(text + pad, digits, length);
+    return *this << std::string_view(text, pad + length);
+}
+
 OutputBuffer& OutputBuffer::jsonString(std::string_view text)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    buffer_.push_back('"');
+    *this << '"';
     std::size_t plainStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
-        buffer_.append(text.substr(plainStart, i - plainStart));
+        *this << text.substr(plainStart, i - plainStart);
         plainStart = i + 1;
         switch (c) {
-        case '"': buffer_ += "\\\""; break;
-        case '\\': buffer_ += "\\\\"; break;
-        case '\n': buffer_ += "\\n"; break;
-        case '\r': buffer_ += "\\r"; break;
-        case '\t': buffer_ += "\\t"; break;
-        default:
-            buffer_ += "\\u00";
-            buffer_.push_back(hex[c >> 4]);
-            buffer_.push_back(hex[c & 0xF]);
+        case '"': *this << "\\\""; break;
+        case '\\': *this << "\\\\"; break;
+        case '\n': *this << "\\n"; break;
+        case '\r': *this << "\\r"; break;
+        case '\t': *this << "\\t"; break;
+        default: {
+            const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+            *this << std::string_view(escape, sizeof escape);
+        }
         }
     }
-    buffer_.append(text.substr(plainStart));
-    buffer_.push_back('"');
-    if (buffer_.size() >= capacity)
-        flush();
-    return *this;
+    return *this << text.substr(plainStart) << '"';
+}
+
+void OutputBuffer::writeThrough(std::string_view text)
+{
+    if (good_ && std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
+        good_ = false;
 }
 
 void OutputBuffer::flush()
 {
-    if (!buffer_.empty() && good_) {
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) != buffer_.size())
-            good_ = false;
-    }
-    buffer_.clear();
+    writeThrough(std::string_view(buffer_.get(), used_));
+    used_ = 0;
     if (good_ && std::fflush(stream_) != 0)
         good_ = false;
 }

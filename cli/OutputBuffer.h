@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace corvale::cli {
@@ -11,25 +12,35 @@ namespace corvale::cli {
 // of text, and per-item stream operations would dominate the run.
 class OutputBuffer {
 public:
-    explicit OutputBuffer(std::FILE* stream) : stream_(stream) { buffer_.reserve(capacity); }
+    explicit OutputBuffer(std::FILE* stream) : stream_(stream), buffer_(new char[capacity]) {}
     ~OutputBuffer() { flush(); }
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     OutputBuffer& operator<<(std::string_view text)
     {
-        buffer_.append(text);
-        if (buffer_.size() >= capacity)
+        if (text.size() > capacity - used_) {
             flush();
+            if (text.size() > capacity) {
+                writeThrough(text);
+                return *this;
+            }
+        }
+        std::memcpy(buffer_.get() + used_, text.data(), text.size());
+        used_ += text.size();
         return *this;
     }
     OutputBuffer& operator<<(char c)
     {
-        buffer_.push_back(c);
+        if (used_ == capacity)
+            flush();
+        buffer_[used_++] = c;
         return *this;
     }
     OutputBuffer& number(std::uint64_t value);
     OutputBuffer& number(std::int64_t value);
+    // `value` right-aligned in `width` columns.
+    OutputBuffer& paddedNumber(std::uint64_t value, std::size_t width);
     // Text as a JSON string literal, quotes included.
     OutputBuffer& jsonString(std::string_view text);
 
@@ -39,8 +50,11 @@ public:
 
 private:
     static constexpr std::size_t capacity = 1 << 20;
+    void writeThrough(std::string_view text);
+
     std::FILE* stream_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
     bool good_ = true;
 };
 

@@ -27,7 +27,8 @@ CivilDate civilFromDays(std::int64_t days)
 
 }  // namespace
 
-static void appendDigits(std::string& out, std::int64_t value, int width)
+// Writes `value` in at least `width` digits; returns the position after them.
+static char* writeDigits(char* out, std::int64_t value, int width)
 {
     char digits[24];
     int count = 0;
@@ -38,14 +39,15 @@ static void appendDigits(std::string& out, std::int64_t value, int width)
         magnitude /= 10;
     } while (magnitude > 0);
     if (negative)
-        out.push_back('-');
+        *out++ = '-';
     for (int pad = count; pad < width; ++pad)
-        out.push_back('0');
+        *out++ = '0';
     while (count > 0)
-        out.push_back(digits[--count]);
+        *out++ = digits[--count];
+    return out;
 }
 
-std::string utcTimestamp(ArchiveTime time)
+std::size_t writeUtcTimestamp(ArchiveTime time, char* out)
 {
     const std::int64_t seconds = time.secondsSinceEpoch();
     std::int64_t days = seconds / 86400;
@@ -55,21 +57,25 @@ std::string utcTimestamp(ArchiveTime time)
         --days;
     }
     const CivilDate date = civilFromDays(days);
-    std::string text;
-    text.reserve(24);
-    appendDigits(text, date.year, 4);
-    text.push_back('-');
-    appendDigits(text, date.month, 2);
-    text.push_back('-');
-    appendDigits(text, date.day, 2);
-    text.push_back('T');
-    appendDigits(text, rest / 3600, 2);
-    text.push_back(':');
-    appendDigits(text, rest / 60 % 60, 2);
-    text.push_back(':');
-    appendDigits(text, rest % 60, 2);
-    text.push_back('Z');
-    return text;
+    char* end = writeDigits(out, date.year, 4);
+    *end++ = '-';
+    end = writeDigits(end, date.month, 2);
+    *end++ = '-';
+    end = writeDigits(end, date.day, 2);
+    *end++ = 'T';
+    end = writeDigits(end, rest / 3600, 2);
+    *end++ = ':';
+    end = writeDigits(end, rest / 60 % 60, 2);
+    *end++ = ':';
+    end = writeDigits(end, rest % 60, 2);
+    *end++ = 'Z';
+    return static_cast<std::size_t>(end - out);
+}
+
+std::string utcTimestamp(ArchiveTime time)
+{
+    char text[utcTimestampMaximumLength];
+    return std::string(text, writeUtcTimestamp(time, text));
 }
 
 }  // namespace corvale::cli

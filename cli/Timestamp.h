@@ -10,4 +10,9 @@ namespace corvale::cli {
 // conversions.
 std::string utcTimestamp(ArchiveTime time);
 
+// The same text written into `out`, which holds at least utcTimestampMaximumLength bytes;
+// returns the length written.
+inline constexpr std::size_t utcTimestampMaximumLength = 32;
+std::size_t writeUtcTimestamp(ArchiveTime time, char* out);
+
 }  // namespace corvale::cli
