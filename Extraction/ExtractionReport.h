@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ArchiveProblem.h"
+
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace corvale {
+
+// The alert for a failed extraction, as text: whoever shows it decides how.
+struct ExtractionReport {
+    std::string messageText;
+    std::string informativeText;
+    // The plain log line that goes with it, when there is one.
+    std::optional<std::string> logLine;
+
+    friend bool operator==(const ExtractionReport&, const ExtractionReport&) = default;
+};
+
+// The problem an extraction failure stands for, when it is one of the archive's read problems.
+std::optional<ArchiveProblem> problemForError(const std::exception_ptr& error);
+
+// The alert for `error`, which ended an extraction of `archive`.
+ExtractionReport extractionReport(const std::filesystem::path& archive, const std::exception_ptr& error);
+
+// "Could not extract “NAME”."
+std::string couldNotExtractLine(const std::filesystem::path& archive);
+
+}  // namespace corvale

@@ -1,0 +1,66 @@
+#include "ExtractionRun.h"
+
+#include "ExtractorError.h"
+#include "Extractor.h"
+#include "LibArchiveReader.h"
+
+namespace corvale {
+
+namespace {
+
+bool isPartial(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ExtractorError& e) {
+        return e.code() == ExtractorError::Code::partial;
+    } catch (...) {
+    }
+    return false;
+}
+
+}  // namespace
+
+ExtractionRun::ExtractionRun(ExtractionInteraction& interaction, ExtractorSettings settings) : interaction_(interaction), settings_(std::move(settings)) {}
+
+RunOutcome ExtractionRun::run(const std::filesystem::path& archive, const std::vector<std::string>& items)
+{
+    Extractor extractor(interaction_, settings_);
+    const std::optional<std::filesystem::path> folder = extractor.chooseDestination(archive, !items.empty());
+    if (!folder)
+        return RunOutcome::cancelled;
+    std::optional<std::string> password;
+    if (hasEncryptedEntries(archive)) {
+        password = interaction_.askPassword(archive, false);
+        if (!password)
+            return RunOutcome::passwordNotGiven;
+    }
+    for (;;) {
+        std::exception_ptr failure;
+        try {
+            if (items.empty())
+                extractor.extractArchive(archive, *folder, password);
+            else
+                extractor.extractItems(items, archive, *folder, password);
+            return RunOutcome::completed;
+        } catch (const LibArchiveError& error) {
+            if (error.code() != LibArchiveError::Code::passwordRequired) {
+                failure = std::current_exception();
+            } else {
+                // A password given before and refused again is wrong, whatever the writer
+                // could tell.
+                std::optional<std::string> next = interaction_.askPassword(archive, error.wrong() || password.has_value());
+                if (!next)
+                    return RunOutcome::passwordNotGiven;
+                password = std::move(next);
+                continue;
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        interaction_.report(extractionReport(archive, failure));
+        return isPartial(failure) ? RunOutcome::partial : RunOutcome::failed;
+    }
+}
+
+}  // namespace corvale

@@ -1,0 +1,152 @@
+#include "Extractor.h"
+
+#include "EngineChoice.h"
+#include "ExtractorError.h"
+#include "FileSystemOps.h"
+#include "LibArchiveExtraction.h"
+#include "LibArchiveReader.h"
+#include "TextCleanup.h"
+#include "ToolRunner.h"
+#include "UniqueDestination.h"
+#include "ZipWriter.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvale {
+
+namespace {
+
+void requireArchive(const std::filesystem::path& archive)
+{
+    struct stat info;
+    if (::stat(archive.c_str(), &info) != 0)
+        throw ExtractorError::missingArchive(archive.string());
+}
+
+// The progress display from the start of the work to every way out of it, so that a report
+// is never hidden behind it.
+class ProgressScope {
+public:
+    ProgressScope(ExtractionInteraction& interaction, const std::filesystem::path& archive) : interaction_(interaction)
+    {
+        interaction_.showProgress(Extractor::progressText(archive), progress_);
+    }
+    ~ProgressScope() { interaction_.closeProgress(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    ExtractionProgress& progress() { return progress_; }
+
+private:
+    ExtractionInteraction& interaction_;
+    ExtractionProgress progress_;
+};
+
+}  // namespace
+
+Extractor::Extractor(ExtractionInteraction& interaction, ExtractorSettings settings) : interaction_(interaction), settings_(std::move(settings)) {}
+
+std::string Extractor::progressText(const std::filesystem::path& archive)
+{
+    return "Extracting \u201C" + archive.filename().string() + "\u201D\u2026";
+}
+
+std::optional<std::filesystem::path> Extractor::chooseDestination(const std::filesystem::path& archive, bool itemsSelected)
+{
+    return interaction_.chooseDestination(archive, itemsSelected);
+}
+
+void Extractor::extractArchive(const std::filesystem::path& archive, const std::filesystem::path& folder, const std::optional<std::string>& password)
+{
+    requireArchive(archive);
+    if (isRawStream(archive)) {
+        extractItems({streamMemberName(archive)}, archive, folder, std::nullopt);
+        return;
+    }
+    const std::string name = streamMemberName(archive);
+    ProgressScope scope(interaction_, archive);
+    switch (chooseEngine(archive, true, password.has_value())) {
+    case Engine::libArchive:
+        extractWholeWithLibArchive(archive, createFreshFolder(name, folder), password, scope.progress());
+        return;
+    case Engine::dittoTool:
+        // ditto makes its target itself; bsdtar wants it to exist, so we make it and take it
+        // away again when the tool never ran.
+        extractWithTool(settings_.dittoTool, archive, createFreshFolder(name, folder), true);
+        return;
+    case Engine::tarTool:
+    case Engine::zipWriter:
+        break;
+    }
+    extractWithTool(settings_.tarTool, archive, createFreshFolder(name, folder), false);
+}
+
+void Extractor::extractWholeWithLibArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
+                                           const std::optional<std::string>& password, ExtractionProgress& progress)
+{
+    std::int64_t skipped = 0;
+    try {
+        interaction_.runBlocking([&] {
+            skipped = extractWithLibArchive({}, archive, target, password, [](const std::string&, bool) { return std::filesystem::path(); }, &progress);
+        });
+    } catch (const LibArchiveError&) {
+        removeTree(target);
+        throw;
+    }
+    if (skipped > 0)
+        throw ExtractorError::partial(skipped);
+}
+
+void Extractor::extractWithTool(const std::filesystem::path& tool, const std::filesystem::path& archive, const std::filesystem::path& target,
+                                bool removeTargetIfNotStarted)
+{
+    ToolResult result;
+    try {
+        interaction_.runBlocking([&] { result = runTool(tool, {"-x", "-f", archive.string(), "-C", target.string()}); });
+    } catch (const std::system_error&) {
+        if (removeTargetIfNotStarted)
+            ::rmdir(target.c_str());  // only ever the empty folder we just made
+        throw;
+    }
+    if (result.status != 0) {
+        removeTree(target);
+        throw ExtractorError::toolFailed(trimmedWhitespace(result.standardError));
+    }
+}
+
+void Extractor::extractItems(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
+                             const std::optional<std::string>& password)
+{
+    requireArchive(archive);
+    ProgressScope scope(interaction_, archive);
+    const std::int64_t skipped = writeItems(items, archive, folder, password, scope.progress());
+    if (skipped > 0)
+        throw ExtractorError::partial(skipped);
+}
+
+std::int64_t Extractor::writeItems(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
+                                   const std::optional<std::string>& password, ExtractionProgress& progress)
+{
+    std::int64_t skipped = 0;
+    if (chooseEngine(archive, false, password.has_value()) == Engine::zipWriter) {
+        interaction_.runBlocking([&] { skipped = ZipWriter(archive, settings_.zipWriterThreads, &progress).writeItems(items, folder); });
+        return skipped;
+    }
+    // Only the writer's thread touches the list, and only until it returns.
+    std::vector<std::filesystem::path> roots;
+    const DestinationFunction destination = [&](const std::string& name, bool isDirectory) {
+        std::filesystem::path root = isDirectory ? createFreshFolder(name, folder) : uniqueDestination(name, folder, false);
+        roots.push_back(root);
+        return root;
+    };
+    try {
+        interaction_.runBlocking([&] { skipped = extractWithLibArchive(items, archive, folder, password, destination, &progress); });
+    } catch (const LibArchiveError&) {
+        for (const std::filesystem::path& root : roots)
+            removeTree(root);
+        throw;
+    }
+    return skipped;
+}
+
+}  // namespace corvale

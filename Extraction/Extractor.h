@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ExtractionInteraction.h"
+#include "ExtractorSettings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvale {
+
+// Unpacks one archive per call, by the engine the archive and the request call for (see
+// chooseEngine), behind the interaction's progress display. Failures are thrown after the
+// progress display has closed: ExtractorError, the readers' errors, LibArchiveError, and the
+// file layer's std::system_error. Whatever a failed call deletes, it made itself.
+class Extractor {
+public:
+    explicit Extractor(ExtractionInteraction& interaction, ExtractorSettings settings = {});
+
+    std::optional<std::filesystem::path> chooseDestination(const std::filesystem::path& archive, bool itemsSelected);
+
+    // The whole archive into a new folder named after it in `folder`; a single compressed
+    // file becomes one file there.
+    void extractArchive(const std::filesystem::path& archive, const std::filesystem::path& folder, const std::optional<std::string>& password);
+
+    // The selected item paths, each under a new top-level name in `folder`.
+    void extractItems(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
+                      const std::optional<std::string>& password);
+
+    // "Extracting “NAME”…"
+    static std::string progressText(const std::filesystem::path& archive);
+
+private:
+    void extractWholeWithLibArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
+                                    const std::optional<std::string>& password, ExtractionProgress& progress);
+    void extractWithTool(const std::filesystem::path& tool, const std::filesystem::path& archive, const std::filesystem::path& target,
+                         bool removeTargetIfNotStarted);
+    std::int64_t writeItems(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
+                            const std::optional<std::string>& password, ExtractionProgress& progress);
+
+    ExtractionInteraction& interaction_;
+    ExtractorSettings settings_;
+};
+
+}  // namespace corvale

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace corvale {
+
+// Creates the folder and any missing folders above it; an existing folder is fine.
+// Throws std::system_error naming the path that could not be made.
+void createFolders(const std::filesystem::path& folder);
+
+// Deletes the file or folder and everything in it, as far as it can; failures are ignored.
+// Folders an archive marked read-only are made writable first, so that they go too.
+// Symbolic links are removed, never followed.
+void removeTree(const std::filesystem::path& path) noexcept;
+
+// Sets the modification date to whole seconds since 1970 and leaves the access date alone;
+// failures are ignored, as a date is not worth failing an extraction for.
+void setModificationTime(const std::filesystem::path& path, std::int64_t secondsSinceEpoch) noexcept;
+void setModificationTime(int descriptor, std::int64_t secondsSinceEpoch) noexcept;
+
+// A std::system_error for the current errno, naming the path.
+[[noreturn]] void throwFileError(const std::filesystem::path& path);
+[[noreturn]] void throwFileError(int error, const std::filesystem::path& path);
+
+}  // namespace corvale

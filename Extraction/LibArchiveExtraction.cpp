@@ -1,0 +1,330 @@
+#include "LibArchiveExtraction.h"
+
+#include "FileSystemOps.h"
+#include "LibArchiveReader.h"
+#include "OutputFile.h"
+#include "PathComponents.h"
+
+#include <algorithm>
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace corvale {
+
+namespace {
+
+using Components = std::vector<std::string>;
+
+constexpr unsigned typeMask = 0xF000;
+constexpr unsigned folderType = 0x4000;
+constexpr unsigned regularFileType = 0x8000;
+
+std::string errorText(struct archive* handle)
+{
+    const char* text = archive_error_string(handle);
+    return text ? text : "";
+}
+
+bool mentionsPassword(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text.find("passphrase") != std::string::npos || text.find("password") != std::string::npos;
+}
+
+bool isPrefix(const Components& prefix, const Components& components)
+{
+    return prefix.size() <= components.size() && std::equal(prefix.begin(), prefix.end(), components.begin());
+}
+
+bool isRegularFile(const std::filesystem::path& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A hard link names a file stored earlier in the archive and usually carries no data.
+bool isDatalessHardLink(struct archive_entry* entry)
+{
+    return archive_entry_hardlink(entry) && (!archive_entry_size_is_set(entry) || archive_entry_size(entry) <= 0);
+}
+
+// One call of extractWithLibArchive.
+class LibArchiveExtraction {
+public:
+    LibArchiveExtraction(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
+                         const std::optional<std::string>& password, const DestinationFunction& destination, ExtractionProgress* progress)
+        : archive_(archive), folder_(folder), password_(password), destination_(destination), progress_(progress), raw_(isRawStream(archive))
+    {
+        for (const std::string& item : items) {
+            if (Components components = pathComponents(item); !components.empty())
+                selections_.push_back({std::move(components), std::nullopt, false});
+        }
+    }
+
+    ~LibArchiveExtraction() { dateFolders(); }
+
+    std::int64_t run()
+    {
+        LibArchiveHandle handle = openArchive(archive_, raw_, password_);
+        handle_ = handle.get();
+        for (;;) {
+            struct archive_entry* entry = nullptr;
+            const int result = archive_read_next_header(handle_, &entry);
+            if (result == ARCHIVE_EOF)
+                break;
+            if (result < ARCHIVE_WARN || !entry) {
+                const std::string message = errorText(handle_);
+                throw LibArchiveError::failed(message, classifyMessage(message));
+            }
+            extractEntry(entry);
+        }
+        return skipped_;
+    }
+
+private:
+    struct Selection {
+        Components components;
+        std::optional<std::filesystem::path> root;
+        bool rootFileWritten;
+    };
+    struct Target {
+        std::filesystem::path path;
+        Selection* selection;  // the item it belongs to; null for the whole archive
+        bool isRoot;
+    };
+
+    Components componentsOf(struct archive_entry* entry) const
+    {
+        if (raw_)
+            return {streamMemberName(archive_)};
+        return pathComponents(entryPathName(entry));
+    }
+
+    static bool isLeftOut(const Components& components)
+    {
+        return components.empty() || components.front() == "__MACOSX" || components.back() == ".DS_Store";
+    }
+
+    Selection* selectionFor(const Components& components)
+    {
+        for (Selection& selection : selections_) {
+            if (isPrefix(selection.components, components))
+                return &selection;
+        }
+        return nullptr;
+    }
+
+    static std::filesystem::path below(std::filesystem::path base, const Components& components, std::size_t from)
+    {
+        for (std::size_t i = from; i < components.size(); ++i)
+            base /= components[i];
+        return base;
+    }
+
+    std::optional<Target> targetFor(const Components& components, bool isFolder)
+    {
+        if (selections_.empty())
+            return Target{below(folder_, components, 0), nullptr, false};
+        Selection* selection = selectionFor(components);
+        if (!selection)
+            return std::nullopt;
+        const std::size_t length = selection->components.size();
+        if (!selection->root)
+            selection->root = destination_(selection->components.back(), isFolder || length < components.size());
+        return Target{below(*selection->root, components, length), selection, length == components.size()};
+    }
+
+    void extractEntry(struct archive_entry* entry)
+    {
+        const Components components = componentsOf(entry);
+        if (isLeftOut(components))
+            return;
+        const unsigned type = archive_entry_filetype(entry) & typeMask;
+        std::optional<Target> target = targetFor(components, type == folderType);
+        if (!target)
+            return;
+        const bool encrypted = archive_entry_is_encrypted(entry) != 0;
+        if (type == folderType)
+            writeFolder(entry, target->path);
+        else if (type == regularFileType) {
+            if (encrypted && !password_)
+                throw LibArchiveError::passwordRequired(false);
+            if (isDatalessHardLink(entry))
+                copyLinkedFile(entry, *target);
+            else
+                writeFile(entry, *target, encrypted);
+        } else
+            ++skipped_;
+    }
+
+    void ensureFolder(const std::filesystem::path& folder)
+    {
+        // Most entries land in a folder an earlier one already made.
+        if (knownFolders_.count(folder.native()))
+            return;
+        createFolders(folder);
+        knownFolders_.insert(folder.native());
+    }
+
+    void writeFolder(struct archive_entry* entry, const std::filesystem::path& target)
+    {
+        ensureFolder(target);
+        // Files written into it later would change its date, so dates come at the end.
+        if (archive_entry_mtime_is_set(entry))
+            folderDates_[target] = archive_entry_mtime(entry);
+        if (progress_)
+            progress_->addEntry();
+    }
+
+    // Only the first file at a top-level location is a new name; anything already there is
+    // not ours. Later entries of the same path replace what this run wrote.
+    OutputFile::Existing existingPolicy(Target& target)
+    {
+        if (!target.isRoot || target.selection->rootFileWritten)
+            return OutputFile::Existing::replace;
+        return OutputFile::Existing::keep;
+    }
+
+    void finishFile(OutputFile& file, struct archive_entry* entry, Target& target)
+    {
+        if (archive_entry_mtime_is_set(entry))
+            file.setModificationTime(archive_entry_mtime(entry));
+        file.commit(existingPolicy(target));
+        if (target.isRoot)
+            target.selection->rootFileWritten = true;
+        if (progress_)
+            progress_->addEntry();
+    }
+
+    void writeFile(struct archive_entry* entry, Target& target, bool encrypted)
+    {
+        ensureFolder(target.path.parent_path());
+        OutputFile file(target.path);
+        if (!copyData(file, encrypted))
+            return;
+        if (archive_entry_size_is_set(entry))
+            file.truncate(static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)));
+        finishFile(file, entry, target);
+    }
+
+    // False when the entry's data could not be read and it was left out.
+    bool copyData(OutputFile& file, bool encrypted)
+    {
+        for (;;) {
+            const void* buffer = nullptr;
+            std::size_t size = 0;
+            la_int64_t offset = 0;
+            const int result = archive_read_data_block(handle_, &buffer, &size, &offset);
+            if (result == ARCHIVE_EOF)
+                return true;
+            if (result < ARCHIVE_WARN) {
+                const std::string message = errorText(handle_);
+                if (encrypted) {
+                    if (mentionsPassword(message))
+                        throw LibArchiveError::passwordRequired(true);
+                    throw LibArchiveError::failed(message, ArchiveProblem::encrypted());
+                }
+                ++skipped_;
+                return false;
+            }
+            if (buffer && size > 0) {
+                file.writeAt(static_cast<std::uint64_t>(std::max<la_int64_t>(offset, 0)), buffer, size);
+                if (progress_)
+                    progress_->addBytes(static_cast<std::int64_t>(size));
+            }
+        }
+    }
+
+    // A hard link gets a copy of the file it names, when this run wrote that file; links are
+    // never made, so the copy cannot reach anything outside the target.
+    void copyLinkedFile(struct archive_entry* entry, Target& target)
+    {
+        const std::optional<std::filesystem::path> source = writtenTargetOf(pathComponents(archive_entry_hardlink(entry)));
+        if (!source || !isRegularFile(*source)) {
+            ++skipped_;
+            return;
+        }
+        ensureFolder(target.path.parent_path());
+        OutputFile file(target.path);
+        copyFileInto(*source, file);
+        finishFile(file, entry, target);
+    }
+
+    // Where an earlier entry with these components was written, if it was.
+    std::optional<std::filesystem::path> writtenTargetOf(const Components& components)
+    {
+        if (isLeftOut(components))
+            return std::nullopt;
+        if (selections_.empty())
+            return below(folder_, components, 0);
+        const Selection* selection = selectionFor(components);
+        if (!selection || !selection->root)
+            return std::nullopt;
+        return below(*selection->root, components, selection->components.size());
+    }
+
+    void copyFileInto(const std::filesystem::path& source, OutputFile& file)
+    {
+        const int input = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (input < 0)
+            throwFileError(source);
+        std::vector<std::uint8_t> buffer(262144);
+        for (;;) {
+            const ssize_t count = ::read(input, buffer.data(), buffer.size());
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0) {
+                const int error = errno;
+                ::close(input);
+                throwFileError(error, source);
+            }
+            if (count == 0)
+                break;
+            try {
+                file.append({buffer.data(), static_cast<std::size_t>(count)});
+            } catch (...) {
+                ::close(input);
+                throw;
+            }
+        }
+        ::close(input);
+    }
+
+    void dateFolders() noexcept
+    {
+        for (const auto& [folder, seconds] : folderDates_)
+            setModificationTime(folder, seconds);
+    }
+
+    const std::filesystem::path& archive_;
+    const std::filesystem::path& folder_;
+    const std::optional<std::string>& password_;
+    const DestinationFunction& destination_;
+    ExtractionProgress* progress_;
+    const bool raw_;
+    struct archive* handle_ = nullptr;
+    std::vector<Selection> selections_;
+    std::int64_t skipped_ = 0;
+    std::unordered_set<std::string> knownFolders_;
+    std::map<std::filesystem::path, std::int64_t> folderDates_;
+};
+
+}  // namespace
+
+std::int64_t extractWithLibArchive(const std::vector<std::string>& items, const std::filesystem::path& archive,
+                                   const std::filesystem::path& folder, const std::optional<std::string>& password,
+                                   const DestinationFunction& destination, ExtractionProgress* progress)
+{
+    // Some formats convert their names to UTF-8 only under a UTF-8 locale.
+    Utf8LocaleGuard utf8;
+    LibArchiveExtraction extraction(items, archive, folder, password, destination, progress);
+    return extraction.run();
+}
+
+}  // namespace corvale

@@ -1,0 +1,59 @@
+#include "UniqueDestination.h"
+
+#include "FileSystemOps.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace corvale {
+
+namespace {
+
+// The text after the last period; none when the period starts the name (".profile").
+std::string extensionOf(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return {};
+    return name.substr(dot + 1);
+}
+
+}  // namespace
+
+bool somethingExistsAt(const std::filesystem::path& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::filesystem::path uniqueDestination(const std::string& name, const std::filesystem::path& folder, bool isDirectory,
+                                        const NameTakenTest& isTaken)
+{
+    std::filesystem::path candidate = folder / name;
+    const std::string extension = isDirectory ? std::string() : extensionOf(name);
+    const std::string stem = extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
+    for (long n = 2; isTaken(candidate); ++n) {
+        std::string next = stem + " " + std::to_string(n);
+        if (!extension.empty())
+            next += "." + extension;
+        candidate = folder / next;
+    }
+    return candidate;
+}
+
+std::filesystem::path createFreshFolder(const std::string& name, const std::filesystem::path& folder, const NameTakenTest& isTaken)
+{
+    createFolders(folder);
+    // The disk is always asked too, so that a name taken since the last round is passed over.
+    const auto takenHereOrOnDisk = [&](const std::filesystem::path& path) { return isTaken(path) || somethingExistsAt(path); };
+    for (;;) {
+        std::filesystem::path candidate = uniqueDestination(name, folder, true, takenHereOrOnDisk);
+        if (::mkdir(candidate.c_str(), 0777) == 0)
+            return candidate;
+        if (errno != EEXIST)
+            throw std::system_error(errno, std::generic_category(), candidate.string());
+    }
+}
+
+}  // namespace corvale

@@ -1,0 +1,30 @@
+#include "ZipEntryWriter.h"
+
+#include "ZipEntryReader.h"
+
+namespace corvale {
+
+bool isWritableZipEntry(const ArchiveEntry& entry)
+{
+    return !entry.isEncrypted && !entry.isSymlink && (entry.method == 0 || entry.method == 8);
+}
+
+void writeZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, const std::filesystem::path& target,
+                   OutputFile::Existing existing, ExtractionProgress* progress)
+{
+    if (!isWritableZipEntry(entry))
+        throw ZipEntryError(ZipEntryError::Code::unsupported);
+    OutputFile file(target);
+    streamZipEntry(entry, archive, [&](std::span<const std::uint8_t> chunk) {
+        file.append(chunk);
+        if (progress)
+            progress->addBytes(static_cast<std::int64_t>(chunk.size()));
+    });
+    if (entry.modified)
+        file.setModificationTime(entry.modified.value().secondsSinceEpoch());
+    file.commit(existing);
+    if (progress)
+        progress->addEntry();
+}
+
+}  // namespace corvale

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ArchiveEntry.h"
+#include "ExtractionProgress.h"
+#include "OutputFile.h"
+
+#include <filesystem>
+
+namespace corvale {
+
+// Writes one stored or deflated ZIP member to `target`, whose folder must exist, and gives
+// it the member's date. Encrypted members, links and other methods throw
+// ZipEntryError::unsupported (callers leave them out before). Other failures are the
+// reader's ZipEntryError or the file layer's std::system_error; a failed member leaves
+// nothing at the target.
+void writeZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, const std::filesystem::path& target,
+                   OutputFile::Existing existing = OutputFile::Existing::replace, ExtractionProgress* progress = nullptr);
+
+// Whether the ZIP writer can write this member at all.
+bool isWritableZipEntry(const ArchiveEntry& entry);
+
+}  // namespace corvale

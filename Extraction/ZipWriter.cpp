@@ -1,0 +1,142 @@
+#include "ZipWriter.h"
+
+#include "FileSystemOps.h"
+#include "UniqueDestination.h"
+#include "ZipDirectoryReader.h"
+#include "ZipEntryWriter.h"
+
+namespace corvale {
+
+namespace {
+
+// Ends the walk once a step has failed; the failure itself is in the pool.
+struct WalkStopped {};
+
+}  // namespace
+
+const ArchiveNode* nodeAtPath(std::string_view itemPath, const ArchiveNode& root)
+{
+    const ArchiveNode* node = &root;
+    std::size_t start = 0;
+    while (node && start <= itemPath.size()) {
+        std::size_t end = itemPath.find('/', start);
+        if (end == std::string_view::npos)
+            end = itemPath.size();
+        if (end > start)
+            node = node->child(itemPath.substr(start, end - start));
+        start = end + 1;
+    }
+    return node;
+}
+
+ZipWriter::ZipWriter(std::filesystem::path archive, unsigned threads, ExtractionProgress* progress)
+    : archive_(std::move(archive)), progress_(progress), pool_(threads == 0 ? availableCores() : threads)
+{
+}
+
+std::uint64_t ZipWriter::nextStep()
+{
+    if (pool_.failed())
+        throw WalkStopped{};
+    return steps_++;
+}
+
+std::int64_t ZipWriter::writeItems(const std::vector<std::string>& items, const std::filesystem::path& folder)
+{
+    NodeRef root = buildTree(readZipDirectory(archive_));
+    std::int64_t skipped = 0;
+    try {
+        for (const std::string& item : items) {
+            if (const ArchiveNode* node = nodeAtPath(item, *root))
+                writeItem(*node, folder, skipped);
+        }
+    } catch (const WalkStopped&) {
+    }
+    finish();
+    return skipped;
+}
+
+void ZipWriter::writeItem(const ArchiveNode& node, const std::filesystem::path& folder, std::int64_t& skipped)
+{
+    // Files of earlier items may still be on their way to the disk, so the names already
+    // handed out count as taken.
+    const auto taken = [&](const std::filesystem::path& path) { return reservedFiles_.count(path) > 0 || somethingExistsAt(path); };
+    const std::string name(node.name());
+    if (!node.isDirectory()) {
+        const std::filesystem::path target = uniqueDestination(name, folder, false, taken);
+        reservedFiles_.insert(target);
+        writeFile(node, target, skipped, OutputFile::Existing::keep);
+        return;
+    }
+    const std::uint64_t step = nextStep();
+    std::filesystem::path target;
+    try {
+        target = createFreshFolder(name, folder, taken);
+    } catch (...) {
+        pool_.recordFailure(step, std::current_exception());
+        throw WalkStopped{};
+    }
+    writeFolder(node, target, skipped);
+}
+
+void ZipWriter::writeNode(const ArchiveNode& node, const std::filesystem::path& target, std::int64_t& skipped, OutputFile::Existing existing)
+{
+    if (!node.isDirectory()) {
+        writeFile(node, target, skipped, existing);
+        return;
+    }
+    const std::uint64_t step = nextStep();
+    try {
+        createFolders(target);
+    } catch (...) {
+        pool_.recordFailure(step, std::current_exception());
+        throw WalkStopped{};
+    }
+    writeFolder(node, target, skipped);
+}
+
+void ZipWriter::writeFolder(const ArchiveNode& node, const std::filesystem::path& target, std::int64_t& skipped)
+{
+    if (progress_)
+        progress_->addEntry();
+    for (const ArchiveNode* child : node.children())
+        writeNode(*child, target / std::string(child->name()), skipped);
+    if (const ArchiveEntry* entry = node.entry(); entry && entry->modified)
+        folderDates_.push_back({target, entry->modified.value().secondsSinceEpoch(), steps_});
+}
+
+void ZipWriter::writeFile(const ArchiveNode& node, const std::filesystem::path& target, std::int64_t& skipped, OutputFile::Existing existing)
+{
+    const ArchiveEntry* entry = node.entry();
+    if (!entry || !isWritableZipEntry(*entry)) {
+        ++skipped;
+        return;
+    }
+    pool_.submit(nextStep(), [this, entry, target, existing] { writeZipEntry(*entry, archive_, target, existing, progress_); });
+}
+
+void ZipWriter::finish()
+{
+    const std::optional<OrderedTaskPool::Failure> failure = pool_.finish();
+    // Written in order, a folder would have got its date right after its last child; so it
+    // gets one exactly when everything inside it came before the failure.
+    for (const FolderDate& date : folderDates_) {
+        if (!failure || date.endIndex <= failure->index)
+            setModificationTime(date.folder, date.seconds);
+    }
+    folderDates_.clear();
+    if (failure)
+        std::rethrow_exception(failure->error);
+}
+
+void writeZipNode(const ArchiveNode& node, const std::filesystem::path& archive, const std::filesystem::path& target, std::int64_t& skipped)
+{
+    ZipWriter writer(archive, 1);
+    try {
+        writer.writeNode(node, target, skipped);
+    } catch (const WalkStopped&) {
+    }
+    writer.finish();
+}
+
+}  // namespace corvale
