@@ -1,0 +1,78 @@
+#include "CapsuleButton.h"
+
+#include "Colors.h"
+#include "Fonts.h"
+#include "TextMeasure.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace corvale {
+
+CapsuleButton::CapsuleButton(const QString& title, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setFont(Fonts::systemFont());
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setTitle(title);
+}
+
+void CapsuleButton::setTitle(const QString& title)
+{
+    setText(title);
+    updateGeometry();
+    update();
+}
+
+QSize CapsuleButton::sizeHint() const
+{
+    return QSize(int(std::ceil(textWidth(text(), font()))) + 24, 24);
+}
+
+QSize CapsuleButton::minimumSizeHint() const { return sizeHint(); }
+
+QColor CapsuleButton::backgroundColor() const
+{
+    if (Colors::isDark(palette()))
+        return QColor::fromRgbF(1, 1, 1, isDown() ? 0.22f : 0.12f);
+    return QColor::fromRgbF(0, 0, 0, isDown() ? 0.16f : 0.07f);
+}
+
+void CapsuleButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    // Recomputed from the current height on every paint, so the ends stay round.
+    const double radius = bounds.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(backgroundColor());
+    painter.drawRoundedRect(bounds, radius, radius);
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Colors::withAlpha(Colors::accent(palette()), 0.6), 2));
+        painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    }
+    QColor textColor = Colors::label(palette());
+    if (!isEnabled())
+        textColor = Colors::tertiaryLabel(palette());
+    painter.setPen(textColor);
+    painter.setFont(font());
+    painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void CapsuleButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+    }
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+}  // namespace corvale

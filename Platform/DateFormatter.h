@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ArchiveEntry.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+namespace corvale {
+
+// Modification dates as a file manager's list shows them: medium date and short time in the
+// user's locale, with "Today", "Yesterday" and "Tomorrow" in place of the date for those
+// days of the local calendar.
+class DateFormatter {
+public:
+    explicit DateFormatter(const QLocale& locale = QLocale());
+
+    QString text(const QDateTime& moment) const;
+    QString text(ArchiveTime time) const;
+
+    // The moment that counts as now; a null value (the default) means the clock. Tests pin it.
+    void setReferenceNow(const QDateTime& now) { now_ = now; }
+    // The medium date alone ("Jan 5, 2024" in American English).
+    QString mediumDate(const QDate& date) const;
+
+private:
+    QDateTime now() const;
+
+    QLocale locale_;
+    QString dateFormat_;
+    QString timeFormat_;
+    QDateTime now_;
+};
+
+}  // namespace corvale
