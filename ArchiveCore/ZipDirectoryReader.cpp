@@ -1,3 +1,461 @@
 #include "ZipDirectoryReader.h"
 
-// Being written.
+#include "FileHandle.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+#include <memory>
+
+namespace corvale {
+
+namespace {
+
+constexpr std::uint64_t smallestZip = 22;
+constexpr std::uint64_t tailLimit = 65557;  // a 65,535-byte comment plus the end record
+constexpr std::size_t zip64RecordSize = 56;
+constexpr std::size_t headerSize = 46;
+constexpr std::uint64_t reserveLimit = 1000000;
+
+constexpr std::uint32_t endSignature = 0x06054b50;
+constexpr std::uint32_t zip64LocatorSignature = 0x07064b50;
+constexpr std::uint32_t zip64RecordSignature = 0x06064b50;
+constexpr std::uint32_t headerSignature = 0x02014b50;
+
+constexpr std::uint32_t sizeUnknown32 = 0xFFFFFFFF;
+
+// Byte-wise loads: the compiler turns them into single moves, and they stay correct on any
+// host byte order and any alignment.
+inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t le32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline std::uint64_t le64(const std::uint8_t* p) { return le32(p) | (static_cast<std::uint64_t>(le32(p + 4)) << 32); }
+
+// ---- Text -------------------------------------------------------------------------------
+
+// The high half of the IBM PC character set; the low half is ASCII.
+constexpr std::array<char16_t, 128> codePage437High = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// One step of a strict UTF-8 decoder (well-formed sequences as Unicode defines them: no
+// overlongs, no surrogates, nothing past U+10FFFF). When invalid, length is the maximal
+// subpart, the span that one replacement character stands for.
+struct Utf8Step {
+    std::size_t length;
+    bool valid;
+};
+
+Utf8Step utf8Step(const std::uint8_t* p, const std::uint8_t* end)
+{
+    const std::uint8_t lead = *p;
+    if (lead < 0x80)
+        return {1, true};
+    std::size_t trailing = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trailing = 1;
+    } else if (lead == 0xE0) {
+        trailing = 2;
+        low = 0xA0;
+    } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+        trailing = 2;
+    } else if (lead == 0xED) {
+        trailing = 2;
+        high = 0x9F;
+    } else if (lead == 0xF0) {
+        trailing = 3;
+        low = 0x90;
+    } else if (lead >= 0xF1 && lead <= 0xF3) {
+        trailing = 3;
+    } else if (lead == 0xF4) {
+        trailing = 3;
+        high = 0x8F;
+    } else {
+        return {1, false};
+    }
+    for (std::size_t i = 1; i <= trailing; ++i) {
+        if (p + i >= end || p[i] < low || p[i] > high)
+            return {i, false};
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {trailing + 1, true};
+}
+
+bool isStrictUtf8(const std::uint8_t* p, const std::uint8_t* end)
+{
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const Utf8Step step = utf8Step(p, end);
+        if (!step.valid)
+            return false;
+        p += step.length;
+    }
+    return true;
+}
+
+bool isAscii(const std::uint8_t* p, const std::uint8_t* end)
+{
+    std::uint8_t seen = 0;
+    for (; p < end; ++p)
+        seen |= *p;
+    return seen < 0x80;
+}
+
+std::string decodeName(const std::uint8_t* p, std::size_t size, bool utf8Flag)
+{
+    const std::uint8_t* end = p + size;
+    // Nearly every name in real archives is plain ASCII, and a million of them go by in a
+    // large listing: a single scan and copy settles those.
+    if (isAscii(p, end) || isStrictUtf8(p, end))
+        return std::string(reinterpret_cast<const char*>(p), size);
+    std::string out;
+    out.reserve(size * 2);
+    if (!utf8Flag) {
+        for (; p < end; ++p) {
+            if (*p < 0x80)
+                out += static_cast<char>(*p);
+            else
+                appendUtf8(out, codePage437High[*p - 0x80]);
+        }
+        return out;
+    }
+    while (p < end) {
+        const Utf8Step step = utf8Step(p, end);
+        if (step.valid)
+            out.append(reinterpret_cast<const char*>(p), step.length);
+        else
+            out += "\xEF\xBF\xBD";
+        p += step.length;
+    }
+    return out;
+}
+
+// ---- Time -------------------------------------------------------------------------------
+
+constexpr std::int64_t secondsPerDay = 86400;
+
+// Howard Hinnant's days_from_civil: days since 1970-01-01 in the proleptic Gregorian calendar.
+constexpr std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day)
+{
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+struct CivilDate {
+    std::int64_t year;
+    unsigned month;
+    unsigned day;
+};
+
+constexpr CivilDate civilFromDays(std::int64_t days)
+{
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const unsigned day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const unsigned month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    return {static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2), month, day};
+}
+
+constexpr std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Turns wall-clock seconds of the current time zone into seconds since the epoch. The C
+// library's mktime is far too slow to call once per entry of a large archive, so the zone's
+// offset is looked up once per calendar day (once per hour on days when it changes) and kept
+// for the rest of the call. One clock serves one listing only: nothing is shared between
+// threads, and a time-zone change between two listings is seen by the next one.
+class LocalClock {
+public:
+    std::int64_t toUtc(std::int64_t localSeconds)
+    {
+        const std::int64_t day = floorDiv(localSeconds, secondsPerDay);
+        Slot& daySlot = days_[static_cast<std::uint64_t>(day) % days_.size()];
+        if (daySlot.key != day) {
+            const std::int64_t start = offsetAt(day * secondsPerDay);
+            const std::int64_t end = offsetAt(day * secondsPerDay + secondsPerDay - 1);
+            daySlot = {day, start, start == end};
+        }
+        if (daySlot.uniform)
+            return localSeconds - daySlot.offset;
+        const std::int64_t hour = floorDiv(localSeconds, 3600);
+        Slot& hourSlot = hours_[static_cast<std::uint64_t>(hour) % hours_.size()];
+        if (hourSlot.key != hour)
+            hourSlot = {hour, offsetAt(localSeconds), true};
+        return localSeconds - hourSlot.offset;
+    }
+
+    OptionalArchiveTime dosDate(std::uint16_t date, std::uint16_t time)
+    {
+        if (date == 0)
+            return std::nullopt;
+        // Archives tend to stamp many members with the same minute.
+        if (date == lastDate_ && time == lastTime_)
+            return lastResult_;
+        // Fields out of range are carried over as a lenient calendar would: month 0 is the
+        // December before, months 13 to 15 fall into the next year, day 0 is the last day of
+        // the month before, and excess hours, minutes and seconds simply add up.
+        std::int64_t year = (date >> 9) + 1980;
+        const int month0 = static_cast<int>((date >> 5) & 0x0F) - 1;  // -1 … 14
+        const int day = date & 0x1F;
+        year += floorDiv(month0, 12);
+        const auto month = static_cast<unsigned>(month0 - floorDiv(month0, 12) * 12 + 1);
+        const std::int64_t days = daysFromCivil(year, month, 1) + day - 1;
+        const std::int64_t local = days * secondsPerDay + ((time >> 11) & 0x1F) * 3600 + ((time >> 5) & 0x3F) * 60 + (time & 0x1F) * 2;
+        lastDate_ = date;
+        lastTime_ = time;
+        lastResult_ = ArchiveTime(toUtc(local));
+        return lastResult_;
+    }
+
+private:
+    struct Slot {
+        std::int64_t key = INT64_MIN;
+        std::int64_t offset = 0;
+        bool uniform = false;
+    };
+
+    // The zone's offset from UTC at a wall-clock reading, as mktime sees it (it picks
+    // daylight saving time itself, and settles readings in a skipped hour somehow).
+    static std::int64_t offsetAt(std::int64_t localSeconds)
+    {
+        const std::int64_t day = floorDiv(localSeconds, secondsPerDay);
+        const std::int64_t secondOfDay = localSeconds - day * secondsPerDay;
+        const CivilDate civil = civilFromDays(day);
+        std::tm fields {};
+        fields.tm_year = static_cast<int>(civil.year - 1900);
+        fields.tm_mon = static_cast<int>(civil.month) - 1;
+        fields.tm_mday = static_cast<int>(civil.day);
+        fields.tm_hour = static_cast<int>(secondOfDay / 3600);
+        fields.tm_min = static_cast<int>(secondOfDay / 60 % 60);
+        fields.tm_sec = static_cast<int>(secondOfDay % 60);
+        fields.tm_isdst = -1;
+        const std::time_t utc = std::mktime(&fields);
+        if (utc == static_cast<std::time_t>(-1))
+            return 0;  // the zone cannot place it; UTC is as good a guess as any
+        return localSeconds - static_cast<std::int64_t>(utc);
+    }
+
+    std::array<Slot, 512> days_ {};
+    std::array<Slot, 32> hours_ {};
+    std::uint16_t lastDate_ = 0;
+    std::uint16_t lastTime_ = 0;
+    OptionalArchiveTime lastResult_;
+};
+
+// ---- Directory ----------------------------------------------------------------------------
+
+struct EndRecord {
+    std::uint64_t count;
+    std::uint64_t size;
+    std::uint64_t offset;
+};
+
+// Reads up to `count` bytes at `offset`; the file layer's errors travel on.
+std::size_t readAt(FileHandle& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count)
+{
+    file.seek(offset);
+    return file.read(buffer, count);
+}
+
+EndRecord locateDirectory(FileHandle& file, std::uint64_t fileSize)
+{
+    const auto tailSize = static_cast<std::size_t>(std::min(fileSize, tailLimit));
+    std::vector<std::uint8_t> tail(tailSize);
+    if (readAt(file, fileSize - tailSize, tail.data(), tailSize) != tailSize)
+        throw ZipError(ZipError::Code::truncated);
+
+    const auto found = findEndRecord(tail);
+    if (!found)
+        throw ZipError(ZipError::Code::notAZip);
+    const std::size_t end = *found;
+    const std::uint8_t* record = tail.data() + end;
+    EndRecord result {le16(record + 10), le32(record + 12), le32(record + 16)};
+
+    const bool wantsZip64 = result.count == 0xFFFF || result.size == sizeUnknown32 || result.offset == sizeUnknown32;
+    if (wantsZip64 && end >= 20 && le32(tail.data() + end - 20) == zip64LocatorSignature) {
+        std::array<std::uint8_t, zip64RecordSize> zip64 {};
+        const std::uint64_t zip64Offset = le64(tail.data() + end - 12);
+        // A short or unsigned record means the locator was a coincidence; the plain values
+        // are all we have then. A record that cannot fit in the file would read short, so it
+        // is not looked for at all: a forged offset past any possible file position must not
+        // surface as a file-layer error.
+        if (fileSize >= zip64.size() && zip64Offset <= fileSize - zip64.size() && readAt(file, zip64Offset, zip64.data(), zip64.size()) == zip64.size() &&
+            le32(zip64.data()) == zip64RecordSignature)
+            result = {le64(zip64.data() + 32), le64(zip64.data() + 40), le64(zip64.data() + 48)};
+    }
+    return result;
+}
+
+// Applies the extra blocks this reader understands to an entry.
+void readExtraFields(const std::uint8_t* q, const std::uint8_t* end, ArchiveEntry& entry)
+{
+    while (end - q >= 4) {
+        const std::uint16_t id = le16(q);
+        const std::uint16_t size = le16(q + 2);
+        const std::uint8_t* data = q + 4;
+        // A block that claims more than is left makes everything after it suspect.
+        if (static_cast<std::size_t>(end - data) < size)
+            return;
+        const std::uint8_t* blockEnd = data + size;
+        switch (id) {
+        case 0x0001: {
+            // Only the fields the header marked as too large are present, in this order.
+            const std::uint8_t* r = data;
+            for (std::uint64_t* field : {&entry.uncompressedSize, &entry.compressedSize, &entry.localHeaderOffset}) {
+                if (*field == sizeUnknown32 && blockEnd - r >= 8) {
+                    *field = le64(r);
+                    r += 8;
+                }
+            }
+            break;
+        }
+        case 0x7075:
+            // Version 1 is the only one defined; the CRC of the plain name is not checked,
+            // since a name that decodes is better than one that does not.
+            if (size >= 6 && data[0] == 1 && isStrictUtf8(data + 5, blockEnd))
+                entry.path.assign(reinterpret_cast<const char*>(data + 5), static_cast<std::size_t>(blockEnd - (data + 5)));
+            break;
+        case 0x5455:
+            if (size >= 5 && (data[0] & 1) != 0)
+                entry.modified = ArchiveTime(static_cast<std::int64_t>(le32(data + 1)));
+            break;
+        default:
+            break;
+        }
+        q = blockEnd;
+    }
+}
+
+bool endsWithSeparator(const std::string& name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
+
+}  // namespace
+
+std::optional<std::size_t> findEndRecord(std::span<const std::uint8_t> tail)
+{
+    if (tail.size() < smallestZip)
+        return std::nullopt;
+    for (std::size_t position = tail.size() - smallestZip + 1; position-- > 0;) {
+        if (le32(tail.data() + position) == endSignature)
+            return position;
+    }
+    return std::nullopt;
+}
+
+std::string decodeEntryName(std::span<const std::uint8_t> bytes, bool utf8Flag) { return decodeName(bytes.data(), bytes.size(), utf8Flag); }
+
+OptionalArchiveTime dosDate(std::uint16_t date, std::uint16_t time)
+{
+    LocalClock clock;
+    return clock.dosDate(date, time);
+}
+
+std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
+{
+    auto opened = FileHandle::open(path);
+    if (!opened)
+        throw ZipError(ZipError::Code::unreadable);
+    FileHandle& file = *opened;
+
+    const std::uint64_t fileSize = file.size();
+    if (fileSize < smallestZip)
+        throw ZipError(ZipError::Code::notAZip);
+
+    const EndRecord directory = locateDirectory(file, fileSize);
+    // Written so that ZIP64 values near 2^64 cannot wrap around; this check is also what
+    // keeps a forged directory size from turning into a huge allocation below.
+    if (directory.offset > fileSize || directory.size > fileSize - directory.offset)
+        throw ZipError(ZipError::Code::truncated);
+
+    const auto directorySize = static_cast<std::size_t>(directory.size);
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(directorySize);
+    // An empty directory is a valid answer for an archive that announces no entries (the
+    // smallest ZIP file is just an end record); reading nothing is only damage otherwise,
+    // which the check after the loop reports.
+    if (directorySize != 0 && readAt(file, directory.offset, buffer.get(), directorySize) != directorySize)
+        throw ZipError(ZipError::Code::truncated);
+
+    // The announced count is only a hint: no more headers than the directory can hold will
+    // be found, so a forged count cannot buy memory beyond what the file itself backs.
+    std::vector<ArchiveEntry> entries;
+    entries.reserve(static_cast<std::size_t>(std::min({directory.count, reserveLimit, directory.size / headerSize})));
+    LocalClock clock;
+
+    const std::uint8_t* const data = buffer.get();
+    std::size_t p = 0;
+    while (directorySize - p >= headerSize && le32(data + p) == headerSignature) {
+        const std::uint8_t* header = data + p;
+        const std::uint8_t hostSystem = header[5];
+        const std::uint16_t flags = le16(header + 8);
+        const std::uint16_t nameLength = le16(header + 28);
+        const std::uint16_t extraLength = le16(header + 30);
+        const std::uint16_t commentLength = le16(header + 32);
+        const std::uint32_t externalAttributes = le32(header + 38);
+        const std::size_t nameStart = p + headerSize;
+        const std::size_t extraStart = nameStart + nameLength;
+        const std::size_t next = extraStart + extraLength + commentLength;
+        if (next > directorySize)
+            throw ZipError(ZipError::Code::truncated);
+
+        ArchiveEntry& entry = entries.emplace_back();
+        entry.path = decodeName(data + nameStart, nameLength, (flags & 0x0800) != 0);
+        entry.isEncrypted = (flags & 1) != 0;
+        entry.method = le16(header + 10);
+        entry.modified = clock.dosDate(le16(header + 14), le16(header + 12));
+        entry.compressedSize = le32(header + 20);
+        entry.uncompressedSize = le32(header + 24);
+        entry.localHeaderOffset = le32(header + 42);
+        readExtraFields(data + extraStart, data + extraStart + extraLength, entry);
+
+        const std::uint32_t unixType = hostSystem == 3 ? (externalAttributes >> 16) & 0xF000 : 0;
+        entry.isDirectory = endsWithSeparator(entry.path) || unixType == 0x4000 || (hostSystem == 0 && (externalAttributes & 0x10) != 0);
+        entry.isSymlink = unixType == 0xA000;
+        p = next;
+    }
+
+    if (entries.empty() && directory.count != 0)
+        throw ZipError(ZipError::Code::truncated);
+    return entries;
+}
+
+}  // namespace corvale

@@ -1,3 +1,160 @@
 #include "ZipEntryReader.h"
 
-// Being written.
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace corvale {
+
+namespace {
+
+constexpr std::size_t localHeaderSize = 30;
+constexpr std::uint32_t localHeaderSignature = 0x04034b50;
+// No file position past this is representable, so an offset beyond it is damage in the
+// archive, not a question for the file layer.
+constexpr std::uint64_t largestPosition = INT64_MAX;
+// DEFLATE cannot expand data by more than this factor; it bounds what a member can really
+// deliver whatever its directory claims.
+constexpr std::uint64_t deflateMaximumRatio = 1032;
+
+[[noreturn]] void damaged() { throw ZipEntryError(ZipEntryError::Code::damaged); }
+
+std::unique_ptr<std::uint8_t[]> chunkBuffer() { return std::make_unique_for_overwrite<std::uint8_t[]>(zipChunkSize); }
+
+std::size_t readChunk(FileHandle& file, std::uint8_t* buffer, std::uint64_t remaining)
+{
+    const std::size_t got = file.read(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(remaining, zipChunkSize)));
+    if (got == 0)
+        damaged();  // the file ends inside the member
+    return got;
+}
+
+// Owns an initialised inflate stream, so that every way out of inflateRaw releases it.
+class RawInflater {
+public:
+    RawInflater()
+    {
+        if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK)
+            damaged();
+    }
+    ~RawInflater() { inflateEnd(&stream_); }
+    RawInflater(const RawInflater&) = delete;
+    RawInflater& operator=(const RawInflater&) = delete;
+    z_stream* operator->() { return &stream_; }
+    z_stream* get() { return &stream_; }
+
+private:
+    z_stream stream_ {};
+};
+
+}  // namespace
+
+void copyStored(FileHandle& file, std::uint64_t count, const ByteSink& sink)
+{
+    if (count == 0)
+        return;
+    const auto buffer = chunkBuffer();
+    while (count > 0) {
+        const std::size_t got = readChunk(file, buffer.get(), count);
+        sink(std::span<const std::uint8_t>(buffer.get(), got));
+        count -= got;
+    }
+}
+
+void inflateRaw(FileHandle& file, std::uint64_t count, const ByteSink& sink)
+{
+    RawInflater inflater;
+    const auto input = chunkBuffer();
+    const auto output = chunkBuffer();
+    std::uint64_t remaining = count;
+
+    for (;;) {
+        // Fresh input is read only once the decoder has taken all of the previous chunk;
+        // zlib keeps what it needs of it in its own window.
+        if (inflater->avail_in == 0 && remaining > 0) {
+            const std::size_t got = readChunk(file, input.get(), remaining);
+            remaining -= got;
+            inflater->next_in = input.get();
+            inflater->avail_in = static_cast<uInt>(got);
+        }
+
+        inflater->next_out = output.get();
+        inflater->avail_out = static_cast<uInt>(zipChunkSize);
+        const uInt inputBefore = inflater->avail_in;
+        const int status = inflate(inflater.get(), Z_NO_FLUSH);
+        // Z_BUF_ERROR only says that no progress was possible; that is judged below.
+        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+            damaged();
+
+        const std::size_t produced = zipChunkSize - inflater->avail_out;
+        if (produced > 0)
+            sink(std::span<const std::uint8_t>(output.get(), produced));
+        if (status == Z_STREAM_END)
+            return;  // whatever follows the stream inside the member is not ours to read
+
+        const bool progressed = produced > 0 || inflater->avail_in != inputBefore;
+        // With input left over the decoder can always move unless the stream is broken; with
+        // none left and none to come the data ended before the stream did.
+        if (!progressed && (inflater->avail_in > 0 || remaining == 0))
+            damaged();
+    }
+}
+
+void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, const ByteSink& sink)
+{
+    FileHandle file = FileHandle::openOrThrow(archive);
+
+    if (entry.localHeaderOffset > largestPosition - localHeaderSize)
+        damaged();
+    file.seek(entry.localHeaderOffset);
+    std::array<std::uint8_t, localHeaderSize> header {};
+    if (file.read(header.data(), header.size()) != header.size())
+        damaged();
+    const auto le16 = [&](std::size_t at) { return static_cast<std::uint32_t>(header[at] | (header[at + 1] << 8)); };
+    const std::uint32_t signature = le16(0) | (le16(2) << 16);
+    if (signature != localHeaderSignature)
+        damaged();
+
+    // The local lengths decide where the data starts: writers may store other extra fields
+    // here than in the directory. Neither the start nor the end of the data may pass the
+    // largest file position, whatever a ZIP64 field claims.
+    const std::uint64_t dataStart = entry.localHeaderOffset + localHeaderSize + le16(26) + le16(28);
+    if (dataStart > largestPosition || entry.compressedSize > largestPosition - dataStart)
+        damaged();
+    file.seek(dataStart);
+
+    if (entry.method == 0)
+        copyStored(file, entry.compressedSize, sink);
+    else
+        inflateRaw(file, entry.compressedSize, sink);
+}
+
+std::vector<std::uint8_t> readZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, std::uint64_t maxSize)
+{
+    if (entry.isEncrypted || entry.isSymlink)
+        throw ZipEntryError(ZipEntryError::Code::unsupported);
+    if (entry.method != 0 && entry.method != 8)
+        throw ZipEntryError(ZipEntryError::Code::unsupported);
+    if (entry.uncompressedSize > maxSize)
+        throw ZipEntryError(ZipEntryError::Code::tooLarge);
+
+    // The declared size is reserved once so that appending never reallocates, but no more
+    // than the member's data could possibly deliver: a forged size must not buy memory.
+    std::uint64_t deliverable = entry.compressedSize;
+    if (entry.method == 8)
+        deliverable = entry.compressedSize > UINT64_MAX / deflateMaximumRatio ? UINT64_MAX : entry.compressedSize * deflateMaximumRatio;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min({entry.uncompressedSize, maxSize, deliverable})));
+
+    streamZipEntry(entry, archive, [&](std::span<const std::uint8_t> chunk) {
+        if (chunk.size() > maxSize - bytes.size())
+            throw ZipEntryError(ZipEntryError::Code::tooLarge);
+        bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    });
+    return bytes;
+}
+
+}  // namespace corvale
