@@ -85,7 +85,7 @@ ImagePreviewPane::~ImagePreviewPane()
 
 void ImagePreviewPane::buildViews()
 {
-    title_ = new PaneTextLine(Qt::ElideRight, this);
+    title_ = new PaneTextLine(Qt::ElideRight, Qt::AlignLeading, this);
     title_->setText(tr("Preview"));
     title_->setRole(Colors::Role::secondaryLabel);
 
@@ -98,10 +98,10 @@ void ImagePreviewPane::buildViews()
 
     imageView_ = new PictureView(this);
 
-    nameLabel_ = new PaneTextLine(Qt::ElideMiddle, this);
-    infoLabel_ = new PaneTextLine(Qt::ElideMiddle, this);
+    nameLabel_ = new PaneTextLine(Qt::ElideMiddle, Qt::AlignHCenter, this);
+    infoLabel_ = new PaneTextLine(Qt::ElideMiddle, Qt::AlignHCenter, this);
     infoLabel_->setRole(Colors::Role::secondaryLabel);
-    detailLabel_ = new PaneTextLine(Qt::ElideRight, this);
+    detailLabel_ = new PaneTextLine(Qt::ElideRight, Qt::AlignHCenter, this);
     detailLabel_->setRole(Colors::Role::tertiaryLabel);
 
     hintBox_ = new OutlineBox(this);
@@ -426,6 +426,11 @@ QString ImagePreviewPane::sizeText(std::uint64_t byteCount) const
 QImage ImagePreviewPane::shownImage() const
 {
     return imageView_->isHidden() ? QImage() : imageView_->image();
+}
+
+QRect ImagePreviewPane::imageRect() const
+{
+    return imageView_->isHidden() ? QRect() : imageView_->geometry();
 }
 
 QString ImagePreviewPane::nameText() const

@@ -91,6 +91,7 @@ public:
     bool isLoadPending() const;
     bool isImageHeightCapped() const { return imageMaxHeightActive_; }
     QImage shownImage() const;
+    QRect imageRect() const;
     QString nameText() const;
     QString infoLabelText() const;
     QString detailText() const;

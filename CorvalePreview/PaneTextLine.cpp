@@ -4,10 +4,12 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyle>
 
 namespace corvale {
 
-PaneTextLine::PaneTextLine(Qt::TextElideMode elideMode, QWidget* parent) : QWidget(parent), elideMode_(elideMode)
+PaneTextLine::PaneTextLine(Qt::TextElideMode elideMode, Qt::Alignment alignment, QWidget* parent)
+    : QWidget(parent), elideMode_(elideMode), alignment_(alignment)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -39,7 +41,7 @@ void PaneTextLine::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QFontMetrics metrics(font());
     painter.setPen(Colors::color(role_, palette()));
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(text_, elideMode_, width()));
+    painter.drawText(rect(), QStyle::visualAlignment(layoutDirection(), alignment_) | Qt::AlignVCenter | Qt::TextSingleLine, metrics.elidedText(text_, elideMode_, width()));
 }
 
 }  // namespace corvale

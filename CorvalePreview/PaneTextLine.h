@@ -7,11 +7,11 @@
 
 namespace corvale {
 
-// One centred line of text that shortens itself with an ellipsis instead of growing the
+// One line of text that shortens itself with an ellipsis instead of growing the
 // pane: file names lose their middle (so the extension stays), detail lines their end.
 class PaneTextLine : public QWidget {
 public:
-    PaneTextLine(Qt::TextElideMode elideMode, QWidget* parent = nullptr);
+    PaneTextLine(Qt::TextElideMode elideMode, Qt::Alignment alignment, QWidget* parent = nullptr);
 
     void setText(const QString& text);
     const QString& text() const { return text_; }
@@ -31,6 +31,7 @@ protected:
 private:
     QString text_;
     Qt::TextElideMode elideMode_;
+    Qt::Alignment alignment_;
     Colors::Role role_ = Colors::Role::label;
 };
 
