@@ -48,7 +48,8 @@ bool isRegularFile(const std::filesystem::path& path)
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// A hard link names a file stored earlier in the archive and usually carries no data.
+// A hard link names a file stored earlier in the archive and usually carries no data; tar
+// readers give it no file type of its own.
 bool isDatalessHardLink(struct archive_entry* entry)
 {
     return archive_entry_hardlink(entry) && (!archive_entry_size_is_set(entry) || archive_entry_size(entry) <= 0);
@@ -152,7 +153,7 @@ private:
         const bool encrypted = archive_entry_is_encrypted(entry) != 0;
         if (type == folderType)
             writeFolder(entry, target->path);
-        else if (type == regularFileType) {
+        else if (type == regularFileType || isDatalessHardLink(entry)) {
             if (encrypted && !password_)
                 throw LibArchiveError::passwordRequired(false);
             if (isDatalessHardLink(entry))

@@ -1,0 +1,323 @@
+#include "ArchiveErrors.h"
+#include "FolderSnapshot.h"
+#include "LibArchiveExtraction.h"
+#include "LibArchiveWriter.h"
+#include "ScratchFolder.h"
+#include "ZipBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+using namespace corvale;
+using namespace corvale::test;
+
+namespace {
+
+using Member = ArchiveMember;
+
+// Entries the shared fixture writer does not make: hard links, pipes, devices.
+struct SpecialEntry {
+    std::string path;
+    unsigned type;           // AE_IFIFO, AE_IFCHR, AE_IFREG with a hard link …
+    std::string hardlink;    // for hard links
+};
+
+void writeTarWithSpecials(const std::filesystem::path& path, const std::vector<Member>& before, const std::vector<SpecialEntry>& specials)
+{
+    struct archive* a = archive_write_new();
+    archive_write_set_format_pax_restricted(a);
+    archive_write_open_filename(a, path.c_str());
+    const auto header = [&](struct archive_entry* e) {
+        ASSERT_GE(archive_write_header(a, e), ARCHIVE_WARN) << archive_error_string(a);
+    };
+    for (const Member& member : before) {
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, member.path.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(member.data.size()));
+        header(e);
+        archive_write_data(a, member.data.data(), member.data.size());
+        archive_entry_free(e);
+    }
+    for (const SpecialEntry& special : specials) {
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, special.path.c_str());
+        archive_entry_set_filetype(e, special.type);
+        archive_entry_set_perm(e, 0644);
+        if (!special.hardlink.empty())
+            archive_entry_set_hardlink(e, special.hardlink.c_str());
+        if (special.type == AE_IFCHR)
+            archive_entry_set_rdev(e, makedev(1, 3));
+        archive_entry_set_size(e, 0);
+        header(e);
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+struct DestinationCall {
+    std::string name;
+    bool isDirectory;
+    friend bool operator==(const DestinationCall&, const DestinationCall&) = default;
+};
+
+// A destination function that hands out folder/name and remembers what it was asked.
+struct RecordingDestination {
+    std::filesystem::path folder;
+    std::vector<DestinationCall> calls;
+    DestinationFunction function()
+    {
+        return [this](const std::string& name, bool isDirectory) {
+            calls.push_back({name, isDirectory});
+            return folder / name;
+        };
+    }
+};
+
+std::int64_t mtimeOf(const std::filesystem::path& path)
+{
+    struct stat info;
+    ::lstat(path.c_str(), &info);
+    return info.st_mtime;
+}
+
+struct LibArchiveTest : ::testing::Test {
+    ScratchFolder scratch;
+    std::filesystem::path out = scratch / "out";
+    RecordingDestination destination{out, {}};
+    void SetUp() override { std::filesystem::create_directory(out); }
+
+    std::int64_t extract(const std::filesystem::path& archive, const std::vector<std::string>& items = {},
+                         const std::optional<std::string>& password = std::nullopt)
+    {
+        return extractWithLibArchive(items, archive, out, password, destination.function());
+    }
+    LibArchiveError extractFailure(const std::filesystem::path& archive, const std::vector<std::string>& items = {},
+                                   const std::optional<std::string>& password = std::nullopt)
+    {
+        try {
+            extract(archive, items, password);
+        } catch (const LibArchiveError& error) {
+            return error;
+        }
+        ADD_FAILURE() << "no LibArchiveError for " << archive;
+        return LibArchiveError::cancelled();
+    }
+};
+
+const std::vector<Member> docs{Member::directory("docs/", 1500000000), Member::file("docs/a.txt", "alpha", 1600000000),
+                               Member::file("docs/sub/b.txt", "beta", 1700000000), Member::file("other.txt", "other", 1400000000)};
+
+}  // namespace
+
+TEST_F(LibArchiveTest, SelectedFolderGetsOneRootAndKeepsItsInside)
+{
+    for (ArchiveLayout layout : {ArchiveLayout::sevenZip, ArchiveLayout::tarGz, ArchiveLayout::zip, ArchiveLayout::cpio}) {
+        ScratchFolder here;
+        writeArchive(here / "docs.archive", layout, docs);
+        ScratchFolder target;
+        destination = {target.path(), {}};
+        EXPECT_EQ(extractWithLibArchive({"docs"}, here / "docs.archive", out, std::nullopt, destination.function()), 0);
+        EXPECT_EQ(destination.calls, (std::vector<DestinationCall>{{"docs", true}}));
+        EXPECT_EQ(namesIn(target.path()), (std::vector<std::string>{"docs/", "docs/a.txt", "docs/sub/", "docs/sub/b.txt"}));
+        EXPECT_EQ(readFile(target / "docs/sub/b.txt"), "beta");
+        EXPECT_EQ(mtimeOf(target / "docs/a.txt"), 1600000000);
+        EXPECT_EQ(mtimeOf(target / "docs"), 1500000000) << "the date comes after the children";
+    }
+}
+
+TEST_F(LibArchiveTest, SelectedFileAndUnmatchedItems)
+{
+    writeArchive(scratch / "docs.7z", ArchiveLayout::sevenZip, docs);
+    EXPECT_EQ(extract(scratch / "docs.7z", {"docs/a.txt", "nothing/here", "docs/missing"}), 0);
+    EXPECT_EQ(destination.calls, (std::vector<DestinationCall>{{"a.txt", false}}));
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"a.txt"}));
+    EXPECT_EQ(mtimeOf(out / "a.txt"), 1600000000);
+
+    ScratchFolder other;
+    destination = {other.path(), {}};
+    EXPECT_EQ(extractWithLibArchive({"nothing", "docs/zzz"}, scratch / "docs.7z", other.path(), std::nullopt, destination.function()), 0);
+    EXPECT_TRUE(destination.calls.empty());
+    EXPECT_TRUE(namesIn(other.path()).empty());
+}
+
+TEST_F(LibArchiveTest, WholeArchiveLeavesOutMacMetadataWithoutCounting)
+{
+    writeArchive(scratch / "mac.tar", ArchiveLayout::pax,
+                 {Member::file("__MACOSX/._a.txt", "fork"), Member::file("a.txt", "a"), Member::file("d/.DS_Store", "junk"), Member::file("d/b", "b")});
+    EXPECT_EQ(extract(scratch / "mac.tar"), 0);
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"a.txt", "d/", "d/b"}));
+    EXPECT_TRUE(destination.calls.empty());
+}
+
+TEST_F(LibArchiveTest, HostileEntriesStayInsideTheTarget)
+{
+    const std::filesystem::path sandbox = scratch / "sandbox";
+    out = sandbox / "target";
+    std::filesystem::create_directories(out);
+    writeTarWithSpecials(scratch / "hostile.tar",
+                         {Member::file("../../etc/x", "climb"), Member::file("/abs/y", "absolute"), Member::file("a\\..\\..\\z", "backslash")},
+                         {{"pipe", AE_IFIFO, ""}, {"null", AE_IFCHR, ""}, {"block", AE_IFBLK, ""}});
+    // A link to outside, then entries through it.
+    writeArchive(scratch / "links.tar", ArchiveLayout::pax,
+                 {Member::symlink("out", sandbox.string()), Member::file("out/planted", "through the link"), Member::symlink("rel", "../..")});
+    EXPECT_EQ(extractWithLibArchive({}, scratch / "hostile.tar", out, std::nullopt, destination.function()), 3);
+    EXPECT_EQ(extractWithLibArchive({}, scratch / "links.tar", out, std::nullopt, destination.function()), 2);
+    EXPECT_EQ(namesIn(sandbox), (std::vector<std::string>{"target/", "target/a/", "target/a/z", "target/abs/", "target/abs/y", "target/etc/",
+                                                          "target/etc/x", "target/out/", "target/out/planted"}));
+}
+
+TEST_F(LibArchiveTest, LinksAreCountedAndHardLinksGetTheirFilesContent)
+{
+    writeArchive(scratch / "links.tar", ArchiveLayout::pax, {Member::file("one", "1"), Member::symlink("link", "one"), Member::file("two", "2")});
+    EXPECT_EQ(extract(scratch / "links.tar"), 1);
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"one", "two"}));
+
+    ScratchFolder second;
+    writeTarWithSpecials(scratch / "hard.tar", {Member::file("dir/original", "shared bytes")},
+                         {{"dir/copy", AE_IFREG, "dir/original"}, {"dangling", AE_IFREG, "not/in/archive"}});
+    EXPECT_EQ(extractWithLibArchive({}, scratch / "hard.tar", second.path(), std::nullopt, destination.function()), 1);
+    EXPECT_EQ(readFile(second / "dir/copy"), "shared bytes");
+    EXPECT_FALSE(std::filesystem::exists(second / "dangling"));
+    struct stat copy, original;
+    ::stat((second / "dir/copy").c_str(), &copy);
+    ::stat((second / "dir/original").c_str(), &original);
+    EXPECT_NE(copy.st_ino, original.st_ino) << "a copy, never a link";
+}
+
+TEST_F(LibArchiveTest, SparseFilesKeepTheirLength)
+{
+    std::string data(3 * 1048576, '\0');
+    data.replace(1048576, 5, "hello");
+    Member sparse = Member::file("sparse.bin", data);
+    sparse.sparseRegions = {{1048576, 4096}};
+    writeArchive(scratch / "sparse.tar", ArchiveLayout::pax, {sparse});
+    EXPECT_EQ(extract(scratch / "sparse.tar"), 0);
+    EXPECT_EQ(readFile(out / "sparse.bin"), data);
+}
+
+TEST_F(LibArchiveTest, SingleCompressedFileBecomesItsOneMember)
+{
+    writeArchive(scratch / "notes.txt.gz", ArchiveLayout::rawGz, {Member::file("ignored", "the notes")});
+    EXPECT_EQ(extract(scratch / "notes.txt.gz", {"notes.txt"}), 0);
+    EXPECT_EQ(destination.calls, (std::vector<DestinationCall>{{"notes.txt", false}}));
+    EXPECT_EQ(readFile(out / "notes.txt"), "the notes");
+}
+
+TEST_F(LibArchiveTest, ReadFailuresAreLibArchiveErrors)
+{
+    writeFile(scratch / "garbage.tar", std::string(5000, 'g'));
+    writeArchive(scratch / "whole.tar.gz", ArchiveLayout::tarGz, {Member::file("a", std::string(200000, 'a')), Member::file("b", std::string(200000, 'b'))});
+    const std::string whole = readFile(scratch / "whole.tar.gz");
+    writeFile(scratch / "cut.tar.gz", whole.substr(0, whole.size() / 2));
+    struct Row {
+        const char* name;
+        ArchiveProblem::Kind kind;
+    };
+    for (const Row row : {Row{"garbage.tar", ArchiveProblem::Kind::unrecognized}, Row{"cut.tar.gz", ArchiveProblem::Kind::damaged},
+                          Row{"absent.tar", ArchiveProblem::Kind::unreadable}}) {
+        const LibArchiveError error = extractFailure(scratch / row.name);
+        EXPECT_EQ(error.code(), LibArchiveError::Code::failed) << row.name;
+        EXPECT_EQ(error.problem().kind(), row.kind) << row.name << ": " << error.raw();
+    }
+    for (const std::string& name : namesIn(out))
+        EXPECT_EQ(name.find(".corvale-"), std::string::npos) << name;
+}
+
+TEST_F(LibArchiveTest, UnreadableDataOfAPlainMemberIsLeftOutAndCounted)
+{
+    ZipBuilder builder;
+    builder.add("good.txt", "good", 8);
+    builder.add("bad.txt", "bad", 8).payload = std::string(100, '\xFF');
+    builder.add("after.txt", "after", 0);
+    builder.write(scratch / "damaged.zip");
+    EXPECT_EQ(extract(scratch / "damaged.zip"), 1);
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"after.txt", "good.txt"}));
+}
+
+TEST_F(LibArchiveTest, FileErrorsEndTheCall)
+{
+    writeArchive(scratch / "a.tar", ArchiveLayout::pax, {Member::file("x/y", "1")});
+    writeFile(scratch / "blocker", "");
+    EXPECT_THROW(extractWithLibArchive({}, scratch / "a.tar", scratch / "blocker", std::nullopt, destination.function()), std::system_error);
+    // A folder where a file should go, and a file where a folder should go.
+    writeArchive(scratch / "clash.tar", ArchiveLayout::pax, {Member::directory("same/"), Member::file("same", "file")});
+    EXPECT_THROW(extract(scratch / "clash.tar"), std::system_error);
+    ScratchFolder other;
+    writeArchive(scratch / "clash2.tar", ArchiveLayout::pax, {Member::file("same", "file"), Member::file("same/inner", "x")});
+    EXPECT_THROW(extractWithLibArchive({}, scratch / "clash2.tar", other.path(), std::nullopt, destination.function()), std::system_error);
+    EXPECT_EQ(readFile(other / "same"), "file");
+}
+
+// Encrypted archives made by the packaged tools.
+struct PasswordTest : LibArchiveTest {
+    std::filesystem::path source = scratch / "source";
+    void SetUp() override
+    {
+        LibArchiveTest::SetUp();
+        std::filesystem::create_directories(source / "docs");
+        writeFile(source / "docs/a.txt", std::string(300000, 'a'));
+        writeFile(source / "docs/b.txt", "bee");
+    }
+    std::filesystem::path make(const std::string& name, const std::string& command)
+    {
+        if (!toolAvailable(command.substr(0, command.find(' '))))
+            return {};
+        EXPECT_EQ(runCommand("cd '" + source.string() + "' && " + command + " '" + (scratch / name).string() + "' docs >/dev/null"), 0);
+        return scratch / name;
+    }
+};
+
+TEST_F(PasswordTest, ZipPasswordsRightWrongAndMissing)
+{
+    for (const auto& archive : {make("crypto.zip", "zip -q -r -P secret"), make("aes.zip", "7zz a -bd -tzip -mem=AES256 -psecret")}) {
+        if (archive.empty())
+            GTEST_SKIP() << "zip or 7zz missing";
+        SCOPED_TRACE(archive.filename().string());
+        ScratchFolder right, wrong, missing;
+        EXPECT_EQ(extractWithLibArchive({}, archive, right.path(), "secret", destination.function()), 0);
+        EXPECT_EQ(readFile(right / "docs/a.txt"), std::string(300000, 'a'));
+        EXPECT_EQ(readFile(right / "docs/b.txt"), "bee");
+
+        for (const auto& [folder, password, wrongFlag] :
+             {std::tuple{wrong.path(), std::optional<std::string>("nope"), true}, std::tuple{missing.path(), std::optional<std::string>(), false}}) {
+            try {
+                extractWithLibArchive({}, archive, folder, password, destination.function());
+                ADD_FAILURE() << "extracted without the password";
+            } catch (const LibArchiveError& error) {
+                EXPECT_EQ(error.code(), LibArchiveError::Code::passwordRequired);
+                EXPECT_EQ(error.wrong(), wrongFlag);
+            }
+            for (const std::string& name : namesIn(folder))
+                EXPECT_TRUE(name.ends_with("/")) << "a file of a failed entry: " << name;
+        }
+    }
+}
+
+TEST_F(PasswordTest, EncryptedSevenZipEndsInAFailureNotALoop)
+{
+    const auto archive = make("enc.7z", "7zz a -bd -psecret");
+    if (archive.empty())
+        GTEST_SKIP() << "7zz missing";
+    const LibArchiveError missing = extractFailure(archive);
+    EXPECT_EQ(missing.code(), LibArchiveError::Code::passwordRequired);
+    EXPECT_FALSE(missing.wrong());
+    // libarchive lists these members but cannot decrypt them, whatever the password.
+    for (const char* password : {"secret", "wrong"}) {
+        const LibArchiveError error = extractFailure(archive, {}, password);
+        if (error.code() == LibArchiveError::Code::passwordRequired)
+            EXPECT_TRUE(error.wrong()) << password;
+        else {
+            EXPECT_EQ(error.code(), LibArchiveError::Code::failed);
+            EXPECT_EQ(error.problem(), ArchiveProblem::encrypted()) << error.raw();
+        }
+        for (const std::string& name : namesIn(out))
+            EXPECT_TRUE(name.ends_with("/")) << "a partial file: " << name;
+    }
+}
