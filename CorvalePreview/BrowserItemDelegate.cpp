@@ -1,0 +1,99 @@
+#include "BrowserItemDelegate.h"
+
+#include "BrowserTableModel.h"
+#include "Colors.h"
+#include "Fonts.h"
+#include "TextMeasure.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvale {
+
+namespace {
+
+QFont cellFontFor(const FinderListStyle& style)
+{
+    // The list style's text size is the file manager's own font size, in points.
+    QFont font = Fonts::systemFont();
+    font.setPointSizeF(style.textSize);
+    return font;
+}
+
+}  // namespace
+
+BrowserItemDelegate::BrowserItemDelegate(const FinderListStyle& style, QObject* parent)
+    : QStyledItemDelegate(parent), style_(style), font_(cellFontFor(style))
+{
+    const double line = lineHeight(font_);
+    rowHeight_ = int(std::ceil(std::max(style_.iconSize, line))) + 4;
+}
+
+QRect BrowserItemDelegate::iconRect(const QRect& cell) const
+{
+    const int side = int(std::lround(style_.iconSize));
+    return QRect(cell.left() + iconLeading, cell.top() + (cell.height() - side) / 2, side, side);
+}
+
+QRect BrowserItemDelegate::textRect(const QRect& cell, int column) const
+{
+    const int leading = column == BrowserTableModel::nameColumn ? iconRect(cell).right() + 1 + iconTextGap
+                                                                 : cell.left() + textInset;
+    return QRect(QPoint(leading, cell.top()), QPoint(cell.right() - textInset - intercellSpacing, cell.bottom()));
+}
+
+void BrowserItemDelegate::paintSelection(QPainter* painter, const QStyleOptionViewItem& option) const
+{
+    const QPalette::ColorGroup group = (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+    QColor fill = option.palette.color(group, QPalette::Highlight);
+    if (group == QPalette::Inactive)
+        fill = Colors::withAlpha(Colors::label(option.palette), 0.12);
+    painter->fillRect(option.rect, fill);
+}
+
+void BrowserItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const bool selected = option.state & QStyle::State_Selected;
+    const bool activeSelection = selected && (option.state & QStyle::State_Active);
+    if (selected)
+        paintSelection(painter, option);
+
+    const int column = index.column();
+    if (column == BrowserTableModel::nameColumn) {
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull())
+            icon.paint(painter, iconRect(option.rect), Qt::AlignCenter);
+    }
+
+    QColor textColor;
+    if (activeSelection)
+        textColor = option.palette.color(QPalette::Active, QPalette::HighlightedText);
+    else if (column == BrowserTableModel::nameColumn)
+        textColor = Colors::label(option.palette);
+    else
+        textColor = Colors::secondaryLabel(option.palette);
+
+    const QRect area = textRect(option.rect, column);
+    if (area.width() <= 0)
+        return;
+    const QFontMetrics metrics(font_);
+    const QString text = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, area.width());
+    const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+    painter->save();
+    painter->setFont(font_);
+    painter->setPen(textColor);
+    painter->drawText(area, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+    painter->restore();
+}
+
+QSize BrowserItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const int width = BrowserTableModel::column(std::clamp(index.column(), 0, 3)).width;
+    return QSize(width, rowHeight_);
+}
+
+}  // namespace corvale

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "FinderListStyle.h"
+
+#include <QFont>
+#include <QStyledItemDelegate>
+
+namespace corvale {
+
+// Draws the browser's cells as the file manager's list view does: the Name column with its
+// icon 20 points in and the text 6 points after it, the others inset by 2 points, every text
+// truncated in the middle; the name in the label colour, the rest in the secondary one.
+class BrowserItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    BrowserItemDelegate(const FinderListStyle& style, QObject* parent = nullptr);
+
+    static constexpr int iconLeading = 20;
+    static constexpr int iconTextGap = 6;
+    static constexpr int textInset = 2;
+    // The gap a native table keeps between columns, on the trailing side of each cell.
+    static constexpr int intercellSpacing = 3;
+
+    const QFont& cellFont() const { return font_; }
+    // The larger of the icon and the font's line, plus 4 points.
+    int rowHeight() const { return rowHeight_; }
+    QRect iconRect(const QRect& cell) const;
+    QRect textRect(const QRect& cell, int column) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    void paintSelection(QPainter* painter, const QStyleOptionViewItem& option) const;
+
+    FinderListStyle style_;
+    QFont font_;
+    int rowHeight_;
+};
+
+}  // namespace corvale

@@ -1,0 +1,151 @@
+#include "BrowserTableView.h"
+
+#include "Colors.h"
+#include "PreviewViewController.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace corvale {
+
+BrowserTableView::BrowserTableView(QWidget* parent) : QTableView(parent)
+{
+    setShowGrid(false);
+    setAlternatingRowColors(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFocusPolicy(Qt::StrongFocus);
+    verticalHeader()->hide();
+    // Fixed rows: the header never asks the model for a row's size, whatever the row count.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+}
+
+int BrowserTableView::selectedRow() const
+{
+    const QItemSelectionModel* selection = selectionModel();
+    if (!selection || !selection->hasSelection())
+        return -1;
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), QModelIndex()))
+        return current.row();
+    const std::vector<int> rows = selectedRowsAscending();
+    return rows.empty() ? -1 : rows.back();
+}
+
+std::vector<int> BrowserTableView::selectedRowsAscending() const
+{
+    std::vector<int> rows;
+    const QItemSelectionModel* selection = selectionModel();
+    if (!selection)
+        return rows;
+    // The ranges are rows already; walking them avoids one index per selected cell.
+    for (const QItemSelectionRange& range : selection->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+bool BrowserTableView::handleNavigationKey(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool command = modifiers & Qt::ControlModifier;
+    // Alt with the arrows is the Linux file managers' habit for the same moves.
+    const bool alt = modifiers & Qt::AltModifier;
+    enum class Action { none, open, back, forward, up } action = Action::none;
+
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        action = Action::open;
+    else if (command && key == Qt::Key_BracketLeft)
+        action = Action::back;
+    else if (command && key == Qt::Key_BracketRight)
+        action = Action::forward;
+    else if (command && key == Qt::Key_Down)
+        action = Action::open;
+    else if (command && key == Qt::Key_Up)
+        action = Action::up;
+    else if (alt && !command && key == Qt::Key_Left)
+        action = Action::back;
+    else if (alt && !command && key == Qt::Key_Right)
+        action = Action::forward;
+    else if (alt && !command && key == Qt::Key_Up)
+        action = Action::up;
+
+    if (action == Action::none)
+        return false;
+    event->accept();
+    PreviewViewController* controller = browser.data();
+    if (!controller)
+        return true;
+    switch (action) {
+    case Action::open: controller->openSelected(); break;
+    case Action::back: controller->goBack(); break;
+    case Action::forward: controller->goForward(); break;
+    case Action::up: controller->goToEnclosingFolder(); break;
+    case Action::none: break;
+    }
+    return true;
+}
+
+void BrowserTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (!handleNavigationKey(event))
+        QTableView::keyPressEvent(event);
+}
+
+void BrowserTableView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    clickedRow_ = indexAt(event->position().toPoint()).row();
+    emit doubleAction();
+    clickedRow_ = -1;
+}
+
+void BrowserTableView::paintStripes(const QRect& clip)
+{
+    const int height = verticalHeader()->defaultSectionSize();
+    if (height <= 0)
+        return;
+    QPainter painter(viewport());
+    const QColor stripe = Colors::withAlpha(Colors::label(palette()), stripeAlpha);
+    // Rows are counted in content coordinates so that the stripes scroll with them.
+    const int offset = verticalOffset();
+    int row = std::max(0, (clip.top() + offset) / height);
+    while (clip.bottom() + offset >= row * height) {
+        if (row % 2 == 1)
+            painter.fillRect(QRect(clip.left(), row * height - offset, clip.width(), height), stripe);
+        ++row;
+    }
+}
+
+void BrowserTableView::paintEvent(QPaintEvent* event)
+{
+    paintStripes(event->rect());
+    QTableView::paintEvent(event);
+}
+
+void BrowserTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    if (browser)
+        browser->fitNameColumn();
+}
+
+}  // namespace corvale

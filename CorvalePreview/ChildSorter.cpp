@@ -1,0 +1,127 @@
+#include "ChildSorter.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace corvale {
+
+namespace {
+
+std::int64_t dateOf(const ArchiveNode& node)
+{
+    // No date counts as the most distant past, so undated rows lead an ascending list.
+    const ArchiveEntry* entry = node.entry();
+    if (!entry || !entry->modified)
+        return INT64_MIN;
+    return entry->modified.value().secondsSinceEpoch();
+}
+
+}  // namespace
+
+ChildSorter::ChildSorter(KindText kindText, const QLocale& locale)
+    : kindText_(std::move(kindText)), collator_(makeCollator(locale))
+{
+}
+
+QCollator ChildSorter::makeCollator(const QLocale& locale)
+{
+    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+std::uint64_t ChildSorter::sizeOf(const ArchiveNode& node)
+{
+    if (node.isDirectory())
+        return node.totalSize();
+    return node.entry() ? node.entry()->uncompressedSize : 0;
+}
+
+const std::vector<QCollatorSortKey>& ChildSorter::nameKeys(const NodeRef& folder)
+{
+    if (keyedFolder_ == folder)
+        return nameKeys_;
+    const auto children = folder->children();
+    nameKeys_.clear();
+    nameKeys_.reserve(children.size());
+    for (const ArchiveNode* child : children) {
+        const std::string_view name = child->name();
+        nameKeys_.push_back(collator_.sortKey(QString::fromUtf8(name.data(), qsizetype(name.size()))));
+    }
+    keyedFolder_ = folder;
+    return nameKeys_;
+}
+
+std::vector<std::uint32_t> ChildSorter::kindRanks(std::span<const ArchiveNode* const> children)
+{
+    // A folder holds many files but few kinds: collate each distinct kind text once and
+    // sort by its rank among them.
+    QHash<QString, std::uint32_t> kindIndex;
+    std::vector<QString> kinds;
+    std::vector<std::uint32_t> indexOfChild(children.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const QString kind = kindText_(*children[i]);
+        auto found = kindIndex.constFind(kind);
+        if (found == kindIndex.constEnd()) {
+            found = kindIndex.insert(kind, std::uint32_t(kinds.size()));
+            kinds.push_back(kind);
+        }
+        indexOfChild[i] = *found;
+    }
+    std::vector<std::uint32_t> order(kinds.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return collator_.compare(kinds[a], kinds[b]) < 0; });
+    std::vector<std::uint32_t> rankOfKind(kinds.size());
+    for (std::uint32_t rank = 0; rank < order.size(); ++rank)
+        rankOfKind[order[rank]] = rank;
+    for (auto& index : indexOfChild)
+        index = rankOfKind[index];
+    return indexOfChild;
+}
+
+std::vector<const ArchiveNode*> ChildSorter::sorted(const NodeRef& folder, const SortDescriptor& descriptor)
+{
+    if (!folder)
+        return {};
+    const auto children = folder->children();
+    const auto& keys = nameKeys(folder);
+    std::vector<std::uint32_t> order(children.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto byName = [&](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]) < 0; };
+
+    if (descriptor.key == SortDescriptor::sizeKey) {
+        std::vector<std::uint64_t> sizes(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i)
+            sizes[i] = sizeOf(*children[i]);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return sizes[a] != sizes[b] ? sizes[a] < sizes[b] : byName(a, b);
+        });
+    } else if (descriptor.key == SortDescriptor::dateKey) {
+        std::vector<std::int64_t> dates(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i)
+            dates[i] = dateOf(*children[i]);
+        // Equal dates fall back to plain code-point order, not to the collation; UTF-8 byte
+        // order is code-point order.
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return dates[a] != dates[b] ? dates[a] < dates[b] : children[a]->name() < children[b]->name();
+        });
+    } else if (descriptor.key == SortDescriptor::kindKey) {
+        const std::vector<std::uint32_t> ranks = kindRanks(children);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return ranks[a] != ranks[b] ? ranks[a] < ranks[b] : byName(a, b);
+        });
+    } else {
+        std::stable_sort(order.begin(), order.end(), byName);
+    }
+
+    std::vector<const ArchiveNode*> result;
+    result.reserve(order.size());
+    for (std::uint32_t index : order)
+        result.push_back(children[index]);
+    if (!descriptor.ascending)
+        std::reverse(result.begin(), result.end());
+    return result;
+}
+
+}  // namespace corvale

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ArchiveNode.h"
+#include "SortDescriptor.h"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QHash>
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace corvale {
+
+// Orders a folder's children by one of the table's columns, the way the file manager orders
+// names: case-insensitive, digit runs by value (file2 before file10). Collation keys are
+// made once per folder and reused while the same folder is re-sorted, so that a click on a
+// column header of a 100,000-row folder compares bytes rather than collating names again.
+class ChildSorter {
+public:
+    using KindText = std::function<QString(const ArchiveNode&)>;
+
+    explicit ChildSorter(KindText kindText, const QLocale& locale = QLocale());
+
+    // Sorted ascending by the key (an unknown key sorts by name), then reversed as a whole
+    // for a descending descriptor, ties included.
+    std::vector<const ArchiveNode*> sorted(const NodeRef& folder, const SortDescriptor& descriptor);
+
+    // What the Size column sorts and sums by: a folder's total, a file's uncompressed size.
+    static std::uint64_t sizeOf(const ArchiveNode& node);
+
+    // The collation the names are compared with; the C locale has no numeric ordering, so it
+    // stands in with American English there.
+    static QCollator makeCollator(const QLocale& locale);
+
+private:
+    const std::vector<QCollatorSortKey>& nameKeys(const NodeRef& folder);
+    std::vector<std::uint32_t> kindRanks(std::span<const ArchiveNode* const> children);
+
+    KindText kindText_;
+    QCollator collator_;
+    NodeRef keyedFolder_;  // held so that its address cannot be reused by another tree
+    std::vector<QCollatorSortKey> nameKeys_;
+};
+
+}  // namespace corvale

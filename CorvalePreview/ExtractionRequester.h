@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace corvale {
+
+// The preview's client of the agent. Every request is one asynchronous call whose reply or
+// error arrives on the main thread; nothing waits for the agent, and nothing but the weakly
+// held receiver is touched when the answer comes.
+class ExtractionRequester {
+public:
+    explicit ExtractionRequester(QDBusConnection bus = QDBusConnection::sessionBus());
+
+    // Asks the agent to hand the extraction to the application. `unavailable` runs on the
+    // receiver's thread when the agent cannot be reached or answers NO, unless the receiver
+    // is gone by then.
+    void requestExtraction(const QString& archivePath, const QStringList& items, QObject* receiver,
+                           std::function<void()> unavailable) const;
+    // Asks the agent to open the support page; failures are only logged.
+    void openSupportPage() const;
+
+    void setBus(QDBusConnection bus) { bus_ = std::move(bus); }
+    const QDBusConnection& bus() const { return bus_; }
+
+private:
+    QDBusConnection bus_;
+};
+
+}  // namespace corvale

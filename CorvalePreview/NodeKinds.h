@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ArchiveNode.h"
+#include "ContentType.h"
+#include "TypeRegistry.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QIcon>
+#include <QString>
+
+#include <string_view>
+
+namespace corvale {
+
+// Kind texts, content types and icons of tree nodes. The registry is asked once per distinct
+// extension as it is spelled in the archive; every later node with that spelling is a hash
+// look-up on its raw bytes, with no text built, so that drawing, sorting by kind and the
+// picture pane never go back to the MIME database for a row.
+class NodeKinds {
+public:
+    NodeKinds() = default;
+    NodeKinds(const NodeKinds&) = delete;
+    NodeKinds& operator=(const NodeKinds&) = delete;
+
+    QString kindText(const ArchiveNode& node);
+    ContentType contentTypeOf(const ArchiveNode& node);
+    // The icon for a lower-cased extension, or the folder icon.
+    QIcon iconFor(const QString& extension, bool isFolder);
+    QIcon iconFor(const ArchiveNode& node);
+    bool isPictureName(std::string_view name);
+
+    // The part of the name after its last full stop, lower-cased; empty when there is none
+    // or when the only full stop starts the name.
+    static QString lowerExtension(std::string_view name);
+
+    TypeRegistry& registry() { return registry_; }
+
+private:
+    struct Extension {
+        QString lowerCased;
+        ContentType type;
+        QString kind;
+        QIcon icon;
+        bool isPicture = false;
+    };
+    static std::string_view rawExtension(std::string_view name);
+    const Extension& extension(std::string_view name);
+    bool isSymlink(const ArchiveNode& node) const;
+
+    TypeRegistry registry_;
+    QHash<QByteArray, Extension> extensions_;
+    QString folderKind_;
+    QString symlinkKind_;
+    QIcon folderIcon_;
+};
+
+}  // namespace corvale

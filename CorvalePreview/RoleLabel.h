@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Colors.h"
+
+#include <QColor>
+#include <QLabel>
+
+namespace corvale {
+
+// A plain-text label whose colour is a system colour role, resolved again whenever the
+// palette changes (light and dark schemes), or a fixed colour until the next setRole.
+class RoleLabel : public QLabel {
+    Q_OBJECT
+public:
+    RoleLabel(const QString& text, const QFont& font, Colors::Role role, QWidget* parent = nullptr);
+
+    void setRole(Colors::Role role);
+    Colors::Role role() const { return role_; }
+    void setFixedColor(const QColor& color);
+    // The colour the text is drawn in now.
+    QColor textColor() const { return palette().color(QPalette::WindowText); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyColor();
+
+    Colors::Role role_;
+    QColor fixed_;
+    bool applying_ = false;
+};
+
+}  // namespace corvale

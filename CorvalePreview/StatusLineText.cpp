@@ -1,0 +1,72 @@
+#include "StatusLineText.h"
+
+#include "PercentFormatter.h"
+#include "SizeText.h"
+
+#include <QCoreApplication>
+
+#include <system_error>
+
+namespace corvale::StatusLineText {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("PreviewViewController", text); }
+
+QString countText(std::int64_t count, const char* one, const char* many)
+{
+    // One text per form, the number a placeholder of it, so that translations can move it.
+    return count == 1 ? tr(one) : tr(many).arg(count);
+}
+
+bool isZip(const std::filesystem::path& archive)
+{
+    return QString::fromStdString(archive.extension().string()).toLower() == QLatin1String(".zip");
+}
+
+}  // namespace
+
+QString summary(const FolderTotals& totals, std::uint64_t compressed, const PercentFormatter& percent)
+{
+    QString text = countText(totals.fileCount, "1 file", "%1 files");
+    if (totals.folderCount >= 1)
+        text += QStringLiteral(", ") + countText(totals.folderCount, "1 folder", "%1 folders");
+    text += QStringLiteral(" \u00b7 ") + sizeText(totals.totalSize);
+
+    const std::uint64_t total = totals.totalSize;
+    if (total > 0 && compressed > 0 && compressed < total) {
+        text += QStringLiteral(", ") + tr("%1 compressed").arg(sizeText(compressed));
+        const double saving = 1.0 - double(compressed) / double(total);
+        if (saving >= smallestShownSaving) {
+            const QString shown = percent.text(-saving);
+            if (!shown.isEmpty())
+                text += QStringLiteral(" (") + shown + QStringLiteral(")");
+        }
+    }
+    return text;
+}
+
+QString selection(qsizetype rowCount, std::uint64_t totalSize)
+{
+    if (rowCount <= 0)
+        return {};
+    return countText(rowCount, "1 selected", "%1 selected") + QStringLiteral(", ") + sizeText(totalSize);
+}
+
+std::uint64_t compressedSize(std::uint64_t zipCompressedTotal, const std::optional<std::filesystem::path>& archive)
+{
+    if (!archive)
+        return 0;
+    if (isZip(*archive))
+        return zipCompressedTotal;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(*archive, error);
+    return error ? 0 : size;
+}
+
+QString extractionUnavailable()
+{
+    return tr("Extraction unavailable: open the Corvale app once, then retry.");
+}
+
+}  // namespace corvale::StatusLineText

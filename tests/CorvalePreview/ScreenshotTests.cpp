@@ -1,0 +1,162 @@
+// Renders the preview's displays to PNG files for a person to look at; the checks here only
+// make sure each picture shows what its name says.
+#include "PreviewFixture.h"
+
+#include "ImagePreviewPane.h"
+#include "LibArchiveWriter.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QImageWriter>
+#include <QPalette>
+#include <QPixmap>
+
+namespace corvale {
+namespace {
+
+using test::ArchiveLayout;
+using test::ArchiveMember;
+using test::ZipBuilder;
+using Display = PreviewViewController::Display;
+
+QString screenshotFolder()
+{
+    const QString folder = qEnvironmentVariableIsEmpty("CORVALE_SCREENSHOT_DIR")
+                               ? QDir::temp().filePath(QStringLiteral("corvale-screenshots"))
+                               : qEnvironmentVariable("CORVALE_SCREENSHOT_DIR");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+std::string png(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return buffer.data().toStdString();
+}
+
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2d));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
+    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x28));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Mid, QColor(0x48, 0x48, 0x4a));
+    dark.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xd0));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(0x6c, 0xa8, 0xff));
+    return dark;
+}
+
+class ScreenshotTest : public test::PreviewFixture {
+protected:
+    void SetUp() override
+    {
+        // Dates and numbers as an American English desktop shows them, whatever the
+        // machine's locale is.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        PreviewFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        PreviewFixture::TearDown();
+        QLocale::setDefault(QLocale::system());
+    }
+
+    std::filesystem::path sampleZip()
+    {
+        ZipBuilder zip;
+        zip.addDirectory("Photos/");
+        zip.add("Photos/Beach 2024.png", png({640, 400}, QColor(70, 140, 200)), 8);
+        zip.add("Photos/Harbour.jpg", std::string(180000, 'j'));
+        zip.addDirectory("Documents/");
+        zip.add("Documents/Report Q3.pdf", std::string(420000, 'p'), 8);
+        zip.add("Documents/Notes.txt", std::string(2300, 't'), 8);
+        zip.add("README.md", std::string(5400, 'r'), 8);
+        zip.add("build.sh", std::string(900, 's'), 8);
+        zip.add("cover.png", png({1200, 800}, QColor(210, 120, 60)), 8);
+        zip.add("data.json", std::string(64000, '{'), 8);
+        zip.add("file10.txt", "ten");
+        zip.add("file2.txt", "two");
+        zip.add("Makefile", std::string(1200, 'm'), 8);
+        zip.add("video.mp4", std::string(2500000, 'v'));
+        return writeZip("Holiday Photos.zip", zip);
+    }
+
+    void save(QWidget& widget, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        const QPixmap picture = widget.grab();
+        const QString path = QDir(screenshotFolder()).filePath(name + QStringLiteral(".png"));
+        ASSERT_TRUE(picture.save(path)) << path.toStdString();
+        std::cout << "screenshot: " << path.toStdString() << '\n';
+    }
+};
+
+TEST_F(ScreenshotTest, BrowsingWithThePaneClosedAndOpen)
+{
+    makeController();
+    controller->show();
+    open(sampleZip());
+    ASSERT_EQ(controller->display(), Display::browsing);
+    selectRows({2});
+    save(*controller, QStringLiteral("browsing-pane-closed"));
+
+    controller->togglePreview();
+    selectRows({rowOf("cover.png")});
+    ASSERT_TRUE(test::waitUntil([&] { return controller->previewPane()->display() == ImagePreviewPane::Display::picture; }));
+    save(*controller, QStringLiteral("browsing-pane-open-picture"));
+
+    controller->navigateTo(shareNode(controller->root(), controller->root()->child("Documents")));
+    selectRows({0, 1});
+    save(*controller, QStringLiteral("browsing-pane-open-subfolder"));
+    controller->togglePreview();
+}
+
+TEST_F(ScreenshotTest, ErrorPromptAndWelcome)
+{
+    makeController();
+    controller->show();
+    test::writeFile(scratch / "photos.zip", std::string(4096, 'x'));
+    open(scratch / "photos.zip");
+    ASSERT_EQ(controller->display(), Display::failed);
+    save(*controller, QStringLiteral("error-invalid-zip"));
+
+    test::writeArchive(scratch / "backup.tar.gz", ArchiveLayout::tarGz, {ArchiveMember::file("a.txt", std::string(50000, 'a'))});
+    request(scratch / "backup.tar.gz");
+    ASSERT_EQ(controller->display(), Display::prompt);
+    save(*controller, QStringLiteral("read-prompt"));
+
+    setDefault(UserDefaults::welcomeArrowKeysSeenKey, false);
+    request(scratch / "photos.zip");
+    ASSERT_EQ(controller->display(), Display::welcome);
+    save(*controller, QStringLiteral("welcome-hint"));
+}
+
+TEST_F(ScreenshotTest, DarkPalette)
+{
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(darkPalette());
+    makeController();
+    controller->show();
+    open(sampleZip());
+    selectRows({1});
+    save(*controller, QStringLiteral("dark-browsing"));
+    test::writeFile(scratch / "broken.7z", std::string(300, 'q'));
+    open(scratch / "broken.7z");
+    save(*controller, QStringLiteral("dark-error"));
+    controller.reset();
+    QApplication::setPalette(original);
+}
+
+}  // namespace
+}  // namespace corvale
