@@ -2,6 +2,7 @@
 
 #include "ScratchFolder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -60,6 +61,7 @@ inline std::vector<std::string> namesIn(const std::filesystem::path& folder)
     std::vector<std::string> names;
     for (const auto& [name, item] : snapshotOf(folder, false))
         names.push_back(item.kind == 'd' ? name + "/" : name);
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -87,7 +87,7 @@ std::int64_t mtimeOf(const std::filesystem::path& path)
     return info.st_mtime;
 }
 
-struct LibArchiveTest : ::testing::Test {
+struct ExtractLibArchive : ::testing::Test {
     ScratchFolder scratch;
     std::filesystem::path out = scratch / "out";
     RecordingDestination destination{out, {}};
@@ -116,7 +116,7 @@ const std::vector<Member> docs{Member::directory("docs/", 1500000000), Member::f
 
 }  // namespace
 
-TEST_F(LibArchiveTest, SelectedFolderGetsOneRootAndKeepsItsInside)
+TEST_F(ExtractLibArchive, SelectedFolderGetsOneRootAndKeepsItsInside)
 {
     for (ArchiveLayout layout : {ArchiveLayout::sevenZip, ArchiveLayout::tarGz, ArchiveLayout::zip, ArchiveLayout::cpio}) {
         ScratchFolder here;
@@ -132,7 +132,7 @@ TEST_F(LibArchiveTest, SelectedFolderGetsOneRootAndKeepsItsInside)
     }
 }
 
-TEST_F(LibArchiveTest, SelectedFileAndUnmatchedItems)
+TEST_F(ExtractLibArchive, SelectedFileAndUnmatchedItems)
 {
     writeArchive(scratch / "docs.7z", ArchiveLayout::sevenZip, docs);
     EXPECT_EQ(extract(scratch / "docs.7z", {"docs/a.txt", "nothing/here", "docs/missing"}), 0);
@@ -147,7 +147,7 @@ TEST_F(LibArchiveTest, SelectedFileAndUnmatchedItems)
     EXPECT_TRUE(namesIn(other.path()).empty());
 }
 
-TEST_F(LibArchiveTest, WholeArchiveLeavesOutMacMetadataWithoutCounting)
+TEST_F(ExtractLibArchive, WholeArchiveLeavesOutMacMetadataWithoutCounting)
 {
     writeArchive(scratch / "mac.tar", ArchiveLayout::pax,
                  {Member::file("__MACOSX/._a.txt", "fork"), Member::file("a.txt", "a"), Member::file("d/.DS_Store", "junk"), Member::file("d/b", "b")});
@@ -156,7 +156,7 @@ TEST_F(LibArchiveTest, WholeArchiveLeavesOutMacMetadataWithoutCounting)
     EXPECT_TRUE(destination.calls.empty());
 }
 
-TEST_F(LibArchiveTest, HostileEntriesStayInsideTheTarget)
+TEST_F(ExtractLibArchive, HostileEntriesStayInsideTheTarget)
 {
     const std::filesystem::path sandbox = scratch / "sandbox";
     out = sandbox / "target";
@@ -173,7 +173,7 @@ TEST_F(LibArchiveTest, HostileEntriesStayInsideTheTarget)
                                                           "target/etc/x", "target/out/", "target/out/planted"}));
 }
 
-TEST_F(LibArchiveTest, LinksAreCountedAndHardLinksGetTheirFilesContent)
+TEST_F(ExtractLibArchive, LinksAreCountedAndHardLinksGetTheirFilesContent)
 {
     writeArchive(scratch / "links.tar", ArchiveLayout::pax, {Member::file("one", "1"), Member::symlink("link", "one"), Member::file("two", "2")});
     EXPECT_EQ(extract(scratch / "links.tar"), 1);
@@ -191,7 +191,7 @@ TEST_F(LibArchiveTest, LinksAreCountedAndHardLinksGetTheirFilesContent)
     EXPECT_NE(copy.st_ino, original.st_ino) << "a copy, never a link";
 }
 
-TEST_F(LibArchiveTest, SparseFilesKeepTheirLength)
+TEST_F(ExtractLibArchive, SparseFilesKeepTheirLength)
 {
     std::string data(3 * 1048576, '\0');
     data.replace(1048576, 5, "hello");
@@ -202,7 +202,7 @@ TEST_F(LibArchiveTest, SparseFilesKeepTheirLength)
     EXPECT_EQ(readFile(out / "sparse.bin"), data);
 }
 
-TEST_F(LibArchiveTest, SingleCompressedFileBecomesItsOneMember)
+TEST_F(ExtractLibArchive, SingleCompressedFileBecomesItsOneMember)
 {
     writeArchive(scratch / "notes.txt.gz", ArchiveLayout::rawGz, {Member::file("ignored", "the notes")});
     EXPECT_EQ(extract(scratch / "notes.txt.gz", {"notes.txt"}), 0);
@@ -210,7 +210,7 @@ TEST_F(LibArchiveTest, SingleCompressedFileBecomesItsOneMember)
     EXPECT_EQ(readFile(out / "notes.txt"), "the notes");
 }
 
-TEST_F(LibArchiveTest, ReadFailuresAreLibArchiveErrors)
+TEST_F(ExtractLibArchive, ReadFailuresAreLibArchiveErrors)
 {
     writeFile(scratch / "garbage.tar", std::string(5000, 'g'));
     writeArchive(scratch / "whole.tar.gz", ArchiveLayout::tarGz, {Member::file("a", std::string(200000, 'a')), Member::file("b", std::string(200000, 'b'))});
@@ -230,7 +230,7 @@ TEST_F(LibArchiveTest, ReadFailuresAreLibArchiveErrors)
         EXPECT_EQ(name.find(".corvale-"), std::string::npos) << name;
 }
 
-TEST_F(LibArchiveTest, UnreadableDataOfAPlainMemberIsLeftOutAndCounted)
+TEST_F(ExtractLibArchive, UnreadableDataOfAPlainMemberIsLeftOutAndCounted)
 {
     ZipBuilder builder;
     builder.add("good.txt", "good", 8);
@@ -241,7 +241,7 @@ TEST_F(LibArchiveTest, UnreadableDataOfAPlainMemberIsLeftOutAndCounted)
     EXPECT_EQ(namesIn(out), (std::vector<std::string>{"after.txt", "good.txt"}));
 }
 
-TEST_F(LibArchiveTest, FileErrorsEndTheCall)
+TEST_F(ExtractLibArchive, FileErrorsEndTheCall)
 {
     writeArchive(scratch / "a.tar", ArchiveLayout::pax, {Member::file("x/y", "1")});
     writeFile(scratch / "blocker", "");
@@ -256,11 +256,11 @@ TEST_F(LibArchiveTest, FileErrorsEndTheCall)
 }
 
 // Encrypted archives made by the packaged tools.
-struct PasswordTest : LibArchiveTest {
+struct ExtractLibArchivePasswords : ExtractLibArchive {
     std::filesystem::path source = scratch / "source";
     void SetUp() override
     {
-        LibArchiveTest::SetUp();
+        ExtractLibArchive::SetUp();
         std::filesystem::create_directories(source / "docs");
         writeFile(source / "docs/a.txt", std::string(300000, 'a'));
         writeFile(source / "docs/b.txt", "bee");
@@ -274,7 +274,7 @@ struct PasswordTest : LibArchiveTest {
     }
 };
 
-TEST_F(PasswordTest, ZipPasswordsRightWrongAndMissing)
+TEST_F(ExtractLibArchivePasswords, ZipPasswordsRightWrongAndMissing)
 {
     for (const auto& archive : {make("crypto.zip", "zip -q -r -P secret"), make("aes.zip", "7zz a -bd -tzip -mem=AES256 -psecret")}) {
         if (archive.empty())
@@ -300,7 +300,7 @@ TEST_F(PasswordTest, ZipPasswordsRightWrongAndMissing)
     }
 }
 
-TEST_F(PasswordTest, EncryptedSevenZipEndsInAFailureNotALoop)
+TEST_F(ExtractLibArchivePasswords, EncryptedSevenZipEndsInAFailureNotALoop)
 {
     const auto archive = make("enc.7z", "7zz a -bd -psecret");
     if (archive.empty())

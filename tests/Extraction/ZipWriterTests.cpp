@@ -49,7 +49,7 @@ void expectNoLeftovers(const std::filesystem::path& folder)
         EXPECT_EQ(name.find(".corvale-"), std::string::npos) << name;
 }
 
-struct WriterTest : ::testing::Test {
+struct ExtractZipWriter : ::testing::Test {
     ScratchFolder scratch;
     std::filesystem::path zip = scratch / "in.zip";
     std::filesystem::path out = scratch / "out";
@@ -85,7 +85,7 @@ TEST(ExtractZipNodeAtPath, FindsNodesByExactNames)
     }
 }
 
-TEST_F(WriterTest, WritesSelectedFoldersAndFilesWithTheirDates)
+TEST_F(ExtractZipWriter, WritesSelectedFoldersAndFilesWithTheirDates)
 {
     ZipBuilder builder;
     builder.addDirectory("docs/").dosDate = dosDateWord(2020, 5, 6);
@@ -107,7 +107,7 @@ TEST_F(WriterTest, WritesSelectedFoldersAndFilesWithTheirDates)
     EXPECT_EQ(mtimeOf(out / "docs/sub/deep.txt"), entryTime(zip, "docs/sub/deep.txt"));
 }
 
-TEST_F(WriterTest, TopLevelNamesNeverReplaceWhatIsThere)
+TEST_F(ExtractZipWriter, TopLevelNamesNeverReplaceWhatIsThere)
 {
     ZipBuilder builder;
     builder.add("docs/a.txt", "new", 8);
@@ -128,7 +128,7 @@ TEST_F(WriterTest, TopLevelNamesNeverReplaceWhatIsThere)
     EXPECT_EQ(readFile(out / "a 4.txt"), "new top");
 }
 
-TEST_F(WriterTest, LeavesOutWhatItCannotWriteAndCountsIt)
+TEST_F(ExtractZipWriter, LeavesOutWhatItCannotWriteAndCountsIt)
 {
     ZipBuilder builder;
     builder.add("pack/ok.txt", "fine", 8);
@@ -144,7 +144,7 @@ TEST_F(WriterTest, LeavesOutWhatItCannotWriteAndCountsIt)
     }
 }
 
-TEST_F(WriterTest, ADamagedMemberStopsTheWriteAndLeavesNothingOfItself)
+TEST_F(ExtractZipWriter, ADamagedMemberStopsTheWriteAndLeavesNothingOfItself)
 {
     ZipBuilder builder;
     for (int i = 0; i < 120; ++i) {
@@ -180,7 +180,7 @@ TEST_F(WriterTest, ADamagedMemberStopsTheWriteAndLeavesNothingOfItself)
     }
 }
 
-TEST_F(WriterTest, FolderDatesSurviveTheFilesWrittenIntoThem)
+TEST_F(ExtractZipWriter, FolderDatesSurviveTheFilesWrittenIntoThem)
 {
     ZipBuilder builder;
     for (const char* folder : {"a/", "a/b/", "a/b/c/"})
@@ -193,7 +193,7 @@ TEST_F(WriterTest, FolderDatesSurviveTheFilesWrittenIntoThem)
         EXPECT_EQ(mtimeOf(out / folder), entryTime(zip, std::string(folder) + "/")) << folder;
 }
 
-TEST_F(WriterTest, HostileNamesStayInsideTheTarget)
+TEST_F(ExtractZipWriter, HostileNamesStayInsideTheTarget)
 {
     ZipBuilder builder;
     builder.add("../escape.txt", "1", 0);
@@ -217,7 +217,7 @@ TEST_F(WriterTest, HostileNamesStayInsideTheTarget)
                                                           "target/inside/backslash.txt", "target/inside/dots.txt"}));
 }
 
-TEST_F(WriterTest, WriteZipEntryRefusesWhatItCannotWriteAndFailsCleanly)
+TEST_F(ExtractZipWriter, WriteZipEntryRefusesWhatItCannotWriteAndFailsCleanly)
 {
     ZipBuilder builder;
     builder.add("ok.txt", "data", 8);
@@ -249,7 +249,7 @@ TEST_F(WriterTest, WriteZipEntryRefusesWhatItCannotWriteAndFailsCleanly)
     EXPECT_THROW(writeZipEntry(entries[0], zip, out / "ok.txt", OutputFile::Existing::keep), std::system_error);
 }
 
-TEST_F(WriterTest, ReadOnlyDestinationGivesAFileErrorAndWritesNothing)
+TEST_F(ExtractZipWriter, ReadOnlyDestinationGivesAFileErrorAndWritesNothing)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes anywhere";
