@@ -5,6 +5,7 @@
 #include "TextMeasure.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -52,10 +53,10 @@ void CapsuleButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(backgroundColor());
     painter.drawRoundedRect(bounds, radius, radius);
-    if (hasFocus()) {
+    if (hasFocus() && keyboardFocus_) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Colors::withAlpha(Colors::accent(palette()), 0.6), 2));
-        painter.drawRoundedRect(bounds.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        painter.setPen(QPen(Colors::withAlpha(Colors::accent(palette()), 0.7), 1.5));
+        painter.drawRoundedRect(bounds.adjusted(0.75, 0.75, -0.75, -0.75), radius - 0.75, radius - 0.75);
     }
     QColor textColor = Colors::label(palette());
     if (!isEnabled())
@@ -63,6 +64,19 @@ void CapsuleButton::paintEvent(QPaintEvent*)
     painter.setPen(textColor);
     painter.setFont(font());
     painter.drawText(bounds, Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+void CapsuleButton::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void CapsuleButton::focusOutEvent(QFocusEvent* event)
+{
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 void CapsuleButton::changeEvent(QEvent* event)

@@ -22,6 +22,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // The ring shows only for focus that came from the keyboard, as on other desktops.
+    bool keyboardFocus_ = false;
 };
 
 }  // namespace corvale

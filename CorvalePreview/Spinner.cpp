@@ -48,8 +48,8 @@ void Spinner::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const double side = std::min(width(), height());
     const double outer = side / 2;
-    const double inner = outer * 0.45;
-    const double thickness = std::max(2.0, side * 0.085);
+    const double inner = outer * 0.5;
+    const double thickness = std::max(1.5, side * 0.07);
     painter.translate(width() / 2.0, height() / 2.0);
     const QColor base = Colors::label(palette());
     for (int i = 0; i < spokeCount; ++i) {

@@ -1,0 +1,512 @@
+#include "CapsuleButton.h"
+#include "Colors.h"
+#include "FinderHeaderCell.h"
+#include "Fonts.h"
+#include "FormatBadge.h"
+#include "HoverButton.h"
+#include "LinkButton.h"
+#include "OutlineBox.h"
+#include "OverlayScrollBars.h"
+#include "OverlayScrollView.h"
+#include "OverlayScroller.h"
+#include "PathBar.h"
+#include "PreviewResources.h"
+#include "PreviewToggleButton.h"
+#include "SegmentedControl.h"
+#include "SeparatorLine.h"
+#include "Spinner.h"
+#include "TemplateIcon.h"
+#include "TextMeasure.h"
+#include "TintedImageView.h"
+#include "TypeRegistry.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace corvale;
+
+namespace {
+
+QPalette lightPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(236, 236, 236));
+    palette.setColor(QPalette::WindowText, QColor(28, 28, 30));
+    palette.setColor(QPalette::Mid, QColor(206, 206, 206));
+    palette.setColor(QPalette::Link, QColor(0, 104, 218));
+    palette.setColor(QPalette::Highlight, QColor(10, 130, 255));
+    palette.setColor(QPalette::Base, QColor(255, 255, 255));
+    return palette;
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(40, 40, 42));
+    palette.setColor(QPalette::WindowText, QColor(236, 236, 236));
+    palette.setColor(QPalette::Mid, QColor(70, 70, 72));
+    palette.setColor(QPalette::Link, QColor(65, 156, 255));
+    palette.setColor(QPalette::Highlight, QColor(10, 110, 230));
+    palette.setColor(QPalette::Base, QColor(30, 30, 30));
+    return palette;
+}
+
+// The widget's own painting on a clear background, without the window fill grab() adds.
+QImage grabbed(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+void press(QAbstractButton& button, bool down)
+{
+    button.setDown(down);
+}
+
+}  // namespace
+
+TEST(CapsuleButton, IsTitleWidthPlus24By24)
+{
+    CapsuleButton button(QStringLiteral("Decompress To\u2026"));
+    const int expected = int(std::ceil(textWidth(button.title(), button.font()))) + 24;
+    EXPECT_EQ(button.sizeHint(), QSize(expected, 24));
+    button.setTitle(QStringLiteral("Extract Selected\u2026"));
+    EXPECT_EQ(button.title(), QStringLiteral("Extract Selected\u2026"));
+    EXPECT_GT(button.sizeHint().width(), expected);
+}
+
+TEST(CapsuleButton, PressedFillDarkensInLightAndBrightensInDark)
+{
+    const struct {
+        QPalette palette;
+        QColor idle;
+        QColor pressed;
+    } rows[] = {
+        {lightPalette(), QColor::fromRgbF(0, 0, 0, 0.07f), QColor::fromRgbF(0, 0, 0, 0.16f)},
+        {darkPalette(), QColor::fromRgbF(1, 1, 1, 0.12f), QColor::fromRgbF(1, 1, 1, 0.22f)},
+    };
+    for (const auto& row : rows) {
+        CapsuleButton button(QStringLiteral("Go"));
+        button.setPalette(row.palette);
+        EXPECT_EQ(button.backgroundColor(), row.idle);
+        press(button, true);
+        EXPECT_EQ(button.backgroundColor(), row.pressed);
+        press(button, false);
+        EXPECT_EQ(button.backgroundColor(), row.idle);
+    }
+}
+
+TEST(CapsuleButton, EndsStayRoundAtAnyHeight)
+{
+    for (const int height : {24, 40}) {
+        CapsuleButton button(QStringLiteral("Go"));
+        button.resize(120, height);
+        const QImage image = grabbed(button);
+        EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0) << height;                       // the corner is cut away
+        EXPECT_GT(qAlpha(image.pixel(height / 2, height / 2 - height / 4)), 0) << height;  // inside the round end
+    }
+}
+
+TEST(FormatBadge, KernsEveryCharacterButTheLast)
+{
+    EXPECT_EQ(FormatBadge::kerning(QStringLiteral("Z"), 1.1), QList<double>({0.0}));
+    EXPECT_EQ(FormatBadge::kerning(QStringLiteral("TAR.GZ"), 1.1), QList<double>({1.1, 1.1, 1.1, 1.1, 1.1, 0.0}));
+    EXPECT_TRUE(FormatBadge::kerning(QString(), 1.1).isEmpty());
+}
+
+TEST(FormatBadge, SizeFollowsTheKernedLabel)
+{
+    FormatBadge badge;
+    EXPECT_EQ(badge.badgeText(), QStringLiteral("ZIP"));
+    EXPECT_EQ(badge.labelFont().weight(), QFont::Black);
+    const auto expected = [&](const QString& text) {
+        return int(std::ceil(textWidth(text, badge.labelFont()) + 1.1 * (text.size() - 1))) + 22;
+    };
+    EXPECT_EQ(badge.sizeHint(), QSize(expected(QStringLiteral("ZIP")), 24));
+    badge.setBadgeText(QStringLiteral("TAR.GZ"));
+    EXPECT_EQ(badge.sizeHint(), QSize(expected(QStringLiteral("TAR.GZ")), 24));
+    badge.setBadgeText(QStringLiteral("Z"));
+    EXPECT_EQ(badge.sizeHint().width(), int(std::ceil(textWidth(QStringLiteral("Z"), badge.labelFont()))) + 22);
+}
+
+TEST(FormatBadge, PressedShowsAFaintFillInsideTheOutline)
+{
+    FormatBadge badge;
+    badge.setPalette(lightPalette());
+    badge.resize(badge.sizeHint());
+    const QPoint inside(4, 12);
+    EXPECT_EQ(qAlpha(grabbed(badge).pixel(inside)), 0);
+    press(badge, true);
+    EXPECT_GT(qAlpha(grabbed(badge).pixel(inside)), 0);
+}
+
+class HeaderTest : public ::testing::Test {
+protected:
+    HeaderTest()
+    {
+        model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Date Modified"), QStringLiteral("Size"), QStringLiteral("Kind")});
+        header.setModel(&model);
+        const char* keys[] = {"name", "date", "size", "kind"};
+        for (int i = 0; i < 4; ++i)
+            header.setSortKey(i, QString::fromLatin1(keys[i]));
+        header.setIndent(0, 32);
+        header.setSortIndicatorShown(true);
+        header.setSortIndicator(0, Qt::AscendingOrder);
+    }
+    QStandardItemModel model{0, 4};
+    FinderHeaderCell header;
+};
+
+TEST_F(HeaderTest, TheSortingColumnIsBoldAndPrimary)
+{
+    header.setPalette(lightPalette());
+    for (int sorting = 0; sorting < 4; ++sorting) {
+        header.setSortIndicator(sorting, Qt::DescendingOrder);
+        for (int column = 0; column < 4; ++column) {
+            const bool active = column == sorting;
+            EXPECT_EQ(header.titleFont(column).weight(), active ? QFont::Bold : QFont::Normal) << sorting << column;
+            EXPECT_EQ(header.titleColor(column), active ? Colors::label(header.palette()) : Colors::secondaryLabel(header.palette()));
+        }
+    }
+    header.setSortIndicatorShown(false);
+    EXPECT_TRUE(header.activeSortKey().isEmpty());
+    EXPECT_EQ(header.titleFont(0).weight(), QFont::Normal);
+}
+
+TEST_F(HeaderTest, IndentShiftsAndNarrowsTheTitleButNeverBelowZero)
+{
+    header.setSortIndicator(2, Qt::AscendingOrder);  // leave the Name column without the indicator's room
+    const QRectF wide = header.titleRect(0, QRect(0, 0, 200, 28));
+    EXPECT_EQ(wide.left(), FinderHeaderCell::titlePadding + 32);
+    EXPECT_EQ(wide.width(), 200 - 32 - 2 * FinderHeaderCell::titlePadding);
+    EXPECT_EQ(header.titleRect(1, QRect(0, 0, 200, 28)).left(), FinderHeaderCell::titlePadding);
+    EXPECT_EQ(header.titleRect(0, QRect(0, 0, 20, 28)).width(), 0);
+    EXPECT_EQ(header.sizeHint().height(), FinderHeaderCell::preferredHeight);
+}
+
+TEST(PreviewToggleButton, LooksOnAndOffInBothSchemes)
+{
+    PreviewToggleButton toggle;
+    EXPECT_EQ(toggle.size(), QSize(26, 20));
+    EXPECT_EQ(toggle.focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(toggle.isOn());
+    const struct {
+        QPalette palette;
+        float onAlpha;
+    } rows[] = {{lightPalette(), 0.12f}, {darkPalette(), 0.35f}};
+    for (const auto& row : rows) {
+        toggle.setPalette(row.palette);
+        toggle.setOn(false);
+        EXPECT_EQ(toggle.backgroundColor().alpha(), 0);
+        EXPECT_EQ(toggle.tintColor(), Colors::secondaryLabel(row.palette));
+        toggle.setOn(true);
+        EXPECT_EQ(toggle.backgroundColor(), QColor::fromRgbF(0, 0, 0, row.onAlpha));
+        EXPECT_EQ(toggle.tintColor(), Colors::label(row.palette));
+    }
+}
+
+TEST(SchemeChange, RepaintsFromThePaletteAlone)
+{
+    SeparatorLine line;
+    OutlineBox box;
+    box.setBorderWidth(2);
+    line.resize(40, 1);
+    box.resize(40, 40);
+    line.setPalette(lightPalette());
+    box.setPalette(lightPalette());
+    const QRgb lightLine = grabbed(line).pixel(10, 0);
+    const QRgb lightBox = grabbed(box).pixel(20, 1);
+    line.setPalette(darkPalette());
+    box.setPalette(darkPalette());
+    EXPECT_EQ(QColor(grabbed(line).pixel(10, 0)), Colors::separator(darkPalette()));
+    EXPECT_NE(grabbed(line).pixel(10, 0), lightLine);
+    EXPECT_NE(grabbed(box).pixel(20, 1), lightBox);
+    EXPECT_NEAR(box.borderColor().alphaF(), 0.5 * 0.45, 0.01);
+}
+
+TEST(OverlayScrollView, ScrollersNeverTakeLayoutSpace)
+{
+    OverlayScrollView view;
+    auto* content = new QWidget;
+    content->setFixedSize(200, 2000);
+    view.setWidget(content);
+    view.resize(300, 200);
+    view.show();
+    QApplication::processEvents();
+    view.setScrollerStyle(OverlayScrollView::ScrollerStyle::legacy);
+    QApplication::processEvents();
+    EXPECT_EQ(view.scrollerStyle(), OverlayScrollView::ScrollerStyle::overlay);
+    EXPECT_EQ(view.viewport()->width(), view.width());
+    OverlayScroller* vertical = view.overlayBars()->vertical();
+    EXPECT_TRUE(vertical->isVisible());
+    EXPECT_EQ(vertical->geometry().right(), view.viewport()->geometry().right());
+    // Both ways: moving either scroller moves the other.
+    vertical->setValue(300);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 300);
+    view.verticalScrollBar()->setValue(120);
+    EXPECT_EQ(vertical->value(), 120);
+}
+
+TEST(OverlayScrollBars, WorkOnAnItemView)
+{
+    QStandardItemModel model(500, 2);
+    QTableView table;
+    table.setModel(&model);
+    table.resize(300, 200);
+    OverlayScrollBars* bars = OverlayScrollBars::install(&table);
+    EXPECT_EQ(OverlayScrollBars::install(&table), bars);  // once per area
+    table.show();
+    QApplication::processEvents();
+    EXPECT_EQ(table.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_GT(bars->vertical()->maximum(), 0);
+    EXPECT_EQ(bars->vertical()->maximum(), table.verticalScrollBar()->maximum());
+}
+
+TEST(HoverButton, TintFollowsThePointerAlsoInAnInactiveWindow)
+{
+    HoverButton button;
+    button.setSymbol(QStringLiteral("xmark"), 10);
+    EXPECT_EQ(button.size(), QSize(18, 18));
+    EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(button.tintRole(), Colors::Role::tertiaryLabel);
+    ASSERT_FALSE(button.isActiveWindow());
+    QEnterEvent enter(QPointF(9, 9), QPointF(9, 9), QPointF(9, 9));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_EQ(button.tintRole(), Colors::Role::secondaryLabel);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_EQ(button.tintRole(), Colors::Role::tertiaryLabel);
+}
+
+TEST(SegmentedControl, IsMomentaryAndIgnoresDisabledSegments)
+{
+    SegmentedControl control;
+    control.setSymbol(0, QStringLiteral("chevron.left"), QStringLiteral("Back"));
+    control.setSymbol(1, QStringLiteral("chevron.right"), QStringLiteral("Forward"));
+    control.resize(control.sizeHint());
+    EXPECT_EQ(control.sizeHint(), QSize(28 + SegmentedControl::gap + 28, SegmentedControl::controlHeight));
+    QList<int> seen;
+    QObject::connect(&control, &SegmentedControl::segmentClicked, [&](int segment) {
+        EXPECT_EQ(control.selectedSegment(), segment);
+        seen.append(segment);
+    });
+    QTest::mouseClick(&control, Qt::LeftButton, {}, control.segmentRect(1).center());
+    QTest::mouseClick(&control, Qt::LeftButton, {}, control.segmentRect(0).center());
+    control.setSegmentEnabled(0, false);
+    QTest::mouseClick(&control, Qt::LeftButton, {}, control.segmentRect(0).center());
+    EXPECT_EQ(seen, QList<int>({1, 0}));
+    EXPECT_EQ(control.selectedSegment(), -1);
+    EXPECT_EQ(control.segmentDescription(1), QStringLiteral("Forward"));
+}
+
+TEST(PathBar, ClicksReportTheItemAndNarrowBarsCollapseFromTheTop)
+{
+    PathBar bar;
+    QVector<PathBar::Item> items;
+    for (const char* name : {"Documents", "Projects", "Corvale"}) {
+        PathBar::Item item;
+        item.title = QString::fromLatin1(name);
+        item.font = QApplication::font();
+        items.append(item);
+    }
+    items.last().color = Colors::Role::label;
+    bar.setItems(items);
+    bar.resize(bar.sizeHint());
+    QList<int> clicked;
+    QObject::connect(&bar, &PathBar::itemClicked, [&](int index) {
+        EXPECT_EQ(bar.clickedItem(), index);
+        clicked.append(index);
+    });
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.itemRects().at(1).center());
+    EXPECT_EQ(clicked, QList<int>({1}));
+    EXPECT_EQ(bar.clickedItem(), -1);
+
+    bar.resize(bar.sizeHint().width() - 20, bar.height());
+    QVector<QRect> rects = bar.itemRects();
+    EXPECT_EQ(rects[0].width(), PathBar::iconSize);
+    EXPECT_GT(rects[1].width(), PathBar::iconSize);
+    bar.resize(bar.minimumSizeHint().width() + 10, bar.height());
+    rects = bar.itemRects();
+    EXPECT_EQ(rects[1].width(), PathBar::iconSize);
+    EXPECT_LE(rects.last().right(), bar.width());
+}
+
+TEST(Spinner, DrawsOnlyWhileAnimating)
+{
+    Spinner spinner;
+    spinner.setPalette(lightPalette());
+    const auto inkCount = [&] {
+        const QImage image = grabbed(spinner);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 0;
+        return count;
+    };
+    EXPECT_EQ(inkCount(), 0);
+    spinner.startAnimation();
+    EXPECT_TRUE(spinner.isAnimating());
+    EXPECT_GT(inkCount(), 0);
+    spinner.stopAnimation();
+    EXPECT_EQ(inkCount(), 0);
+}
+
+TEST(Artwork, EveryNamedResourceAndSymbolIsThere)
+{
+    ensurePreviewResources();
+    for (const char* name : {"damaged", "unsupported", "invalidzip", "encrypted", "unreadable", "noindex", "Corvale"})
+        EXPECT_TRUE(templateIcon(QString::fromLatin1(name)).has_value()) << name;
+    for (const char* symbol : {"chevron.left", "chevron.right", "chevron.up", "chevron.down", "lock.fill", "xmark",
+                               "sidebar.right", "square.stack.3d.up", "folder", "doc", "photo"})
+        EXPECT_FALSE(symbolIcon(QString::fromLatin1(symbol)).isNull()) << symbol;
+    EXPECT_TRUE(symbolIcon(QStringLiteral("no.such.symbol")).isNull());
+    TypeRegistry registry;
+    EXPECT_FALSE(registry.iconFor(QString(), true).pixmap(16).isNull());
+    EXPECT_FALSE(registry.iconFor(QStringLiteral("qqqq"), false).pixmap(16).isNull());
+}
+
+namespace {
+
+// A strip of every control, as they sit in the preview, for looking at.
+QWidget* gallery(const QPalette& palette, QStandardItemModel* model)
+{
+    auto* root = new QWidget;
+    root->setPalette(palette);
+    root->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 10);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(12, 10, 12, 10);
+    toolbar->setSpacing(10);
+    auto* navigation = new SegmentedControl;
+    navigation->setSymbol(0, QStringLiteral("chevron.left"), QStringLiteral("Back"));
+    navigation->setSymbol(1, QStringLiteral("chevron.right"), QStringLiteral("Forward"));
+    navigation->setSegmentEnabled(1, false);
+    toolbar->addWidget(navigation);
+    toolbar->addSpacing(2);
+    auto* badge = new FormatBadge;
+    badge->setBadgeText(QStringLiteral("TAR.GZ"));
+    toolbar->addWidget(badge);
+    toolbar->addSpacing(-6);
+    toolbar->addWidget(new TintedImageView(symbolIcon(QStringLiteral("chevron.right")), QSize(6, 9), Colors::Role::tertiaryLabel));
+    toolbar->addSpacing(-8);
+    auto* path = new PathBar;
+    QVector<PathBar::Item> items;
+    TypeRegistry registry;
+    for (const char* name : {"photos", "2024"}) {
+        PathBar::Item item{QString::fromLatin1(name), registry.iconFor(QString(), true), Fonts::systemSizeDelta(1), Colors::Role::secondaryLabel};
+        items.append(item);
+    }
+    items.last().font.setBold(true);
+    items.last().color = Colors::Role::label;
+    path->setItems(items);
+    toolbar->addWidget(path);
+    toolbar->addStretch(1);
+    toolbar->addWidget(new CapsuleButton(QStringLiteral("Extract Selected\u2026")));
+    auto* pressed = new CapsuleButton(QStringLiteral("Decompress To\u2026"));
+    pressed->setDown(true);
+    toolbar->addWidget(pressed);
+    column->addLayout(toolbar);
+
+    auto* table = new QTableView;
+    table->setHorizontalHeader(new FinderHeaderCell);
+    auto* header = static_cast<FinderHeaderCell*>(table->horizontalHeader());
+    table->setModel(model);
+    const char* keys[] = {"name", "date", "size", "kind"};
+    for (int i = 0; i < 4; ++i)
+        header->setSortKey(i, QString::fromLatin1(keys[i]));
+    header->setIndent(0, 32);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(0, Qt::AscendingOrder);
+    header->setMinimumHeight(FinderHeaderCell::preferredHeight);
+    header->resizeSection(0, 260);
+    header->resizeSection(1, 150);
+    table->verticalHeader()->hide();
+    table->setShowGrid(false);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setFixedHeight(120);
+    auto* tableRow = new QHBoxLayout;
+    tableRow->setContentsMargins(10, 0, 10, 0);
+    tableRow->addWidget(table);
+    column->addLayout(tableRow);
+    OverlayScrollBars::install(table);
+    auto* toggle = new PreviewToggleButton(table);
+    toggle->move(640 - 20 - 26 - 8, 4);
+    column->addWidget(new SeparatorLine);
+
+    auto* status = new QHBoxLayout;
+    status->setContentsMargins(10, 4, 12, 4);
+    status->setSpacing(8);
+    status->addWidget(new TintedImageView(symbolIcon(QStringLiteral("lock.fill")), QSize(11, 13), Colors::Role::secondaryLabel));
+    auto* label = new QLabel(QStringLiteral("12 files, 3 folders \u00b7 8.4 MB, 3.1 MB compressed (-63%)"));
+    label->setFont(Fonts::smallSystemFont());
+    QPalette secondary = palette;
+    secondary.setColor(QPalette::WindowText, Colors::secondaryLabel(palette));
+    label->setPalette(secondary);
+    status->addWidget(label);
+    status->addStretch(1);
+    auto* spinner = new Spinner;
+    spinner->startAnimation();
+    status->addWidget(spinner);
+    auto* close = new HoverButton;
+    close->setSymbol(QStringLiteral("xmark"), 10);
+    status->addWidget(close);
+    auto* toggleOn = new PreviewToggleButton;
+    toggleOn->setOn(true);
+    status->addWidget(toggleOn);
+    status->addWidget(new LinkButton(QStringLiteral("Buy Me a Coffee")));
+    column->addLayout(status);
+
+    auto* art = new QHBoxLayout;
+    art->setContentsMargins(10, 4, 10, 0);
+    for (const char* name : {"damaged", "unsupported", "invalidzip", "encrypted", "unreadable", "noindex"})
+        art->addWidget(new TintedImageView(*templateIcon(QString::fromLatin1(name)), QSize(48, 48), Colors::Role::secondaryLabel));
+    auto* box = new OutlineBox;
+    box->setCornerRadius(10);
+    box->setFixedSize(90, 48);
+    art->addWidget(box);
+    auto* product = new QLabel;
+    product->setPixmap(templateIcon(QStringLiteral("Corvale"))->shape().pixmap(QSize(48, 48)));
+    art->addWidget(product);
+    art->addStretch(1);
+    column->addLayout(art);
+    root->resize(640, 300);
+    return root;
+}
+
+}  // namespace
+
+// Writes light and dark pictures of the controls when CORVALE_SCREENSHOT_DIR names a folder.
+TEST(Gallery, RendersInBothSchemes)
+{
+    ensurePreviewResources();
+    QStandardItemModel model(40, 4);
+    model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Date Modified"), QStringLiteral("Size"), QStringLiteral("Kind")});
+    const QString folder = qEnvironmentVariable("CORVALE_SCREENSHOT_DIR");
+    for (const auto& [name, palette] : {std::pair{QStringLiteral("light"), lightPalette()}, std::pair{QStringLiteral("dark"), darkPalette()}}) {
+        std::unique_ptr<QWidget> root(gallery(palette, &model));
+        root->show();
+        QApplication::processEvents();
+        auto* table = root->findChild<QTableView*>();
+        table->scrollTo(model.index(12, 0));
+        OverlayScrollBars::install(table)->vertical()->flash();
+        QTest::qWait(300);  // let the scroller fade in
+        const QPixmap picture = root->grab();
+        EXPECT_FALSE(picture.isNull());
+        if (!folder.isEmpty())
+            picture.save(folder + QStringLiteral("/controls-") + name + QStringLiteral(".png"));
+    }
+}
