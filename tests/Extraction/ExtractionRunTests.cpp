@@ -1,0 +1,151 @@
+#include "ExtractionRun.h"
+#include "FolderSnapshot.h"
+#include "LibArchiveWriter.h"
+#include "ScratchFolder.h"
+#include "ScriptedInteraction.h"
+#include "ZipBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvale;
+using namespace corvale::test;
+
+namespace {
+
+struct ExtractRun : ::testing::Test {
+    ScratchFolder scratch;
+    std::filesystem::path dest = scratch / "dest";
+    ScriptedInteraction interaction;
+
+    void SetUp() override
+    {
+        std::filesystem::create_directory(dest);
+        interaction.destination = dest;
+        std::filesystem::create_directories(scratch / "src/docs");
+        writeFile(scratch / "src/docs/a.txt", std::string(100000, 'a'));
+        writeFile(scratch / "src/top.txt", "top");
+    }
+
+    // An archive of src made by a packaged tool; empty when the tool is missing.
+    std::filesystem::path make(const std::string& name, const std::string& command)
+    {
+        if (!toolAvailable(command.substr(0, command.find(' '))))
+            return {};
+        EXPECT_EQ(runCommand("cd '" + (scratch / "src").string() + "' && " + command + " '" + (scratch / name).string() + "' docs top.txt >/dev/null"), 0);
+        return scratch / name;
+    }
+
+    RunOutcome run(const std::filesystem::path& archive, const std::vector<std::string>& items = {})
+    {
+        return ExtractionRun(interaction).run(archive, items);
+    }
+};
+
+}  // namespace
+
+TEST_F(ExtractRun, CancelledDestinationEndsSilently)
+{
+    interaction.destination.reset();
+    EXPECT_EQ(run(scratch / "whatever.zip", {"a"}), RunOutcome::cancelled);
+    EXPECT_EQ(interaction.events, (std::vector<std::string>{"destination items"}));
+}
+
+TEST_F(ExtractRun, ArchivesWithoutEncryptionAskNothing)
+{
+    writeArchive(scratch / "plain.tar.gz", ArchiveLayout::tarGz, {ArchiveMember::file("f", "x")});
+    ZipBuilder zip;
+    zip.add("f", "y", 8);
+    zip.write(scratch / "plain.zip");
+    EXPECT_EQ(run(scratch / "plain.tar.gz"), RunOutcome::completed);
+    EXPECT_EQ(run(scratch / "plain.zip", {"f"}), RunOutcome::completed);
+    EXPECT_EQ(interaction.count("password"), 0u);
+    EXPECT_TRUE(interaction.reports.empty());
+    EXPECT_EQ(namesIn(dest), (std::vector<std::string>{"f", "plain/", "plain/f"}));
+}
+
+TEST_F(ExtractRun, EncryptedZipAsksFirstThenAgainUntilThePasswordIsRight)
+{
+    for (const auto& archive : {make("crypto.zip", "zip -q -r -P secret"), make("aes.zip", "7zz a -bd -tzip -mem=AES256 -psecret")}) {
+        if (archive.empty())
+            GTEST_SKIP() << "zip or 7zz missing";
+        for (bool whole : {true, false}) {
+            ScratchFolder target;
+            interaction = {};
+            interaction.destination = target.path();
+            interaction.passwords = {"", "nope", "secret"};
+            const std::vector<std::string> items = whole ? std::vector<std::string>{} : std::vector<std::string>{"docs", "top.txt"};
+            EXPECT_EQ(run(archive, items), RunOutcome::completed);
+            EXPECT_EQ(interaction.count("password"), 1u);
+            EXPECT_EQ(interaction.count("password wrong"), 2u);
+            EXPECT_EQ(interaction.events[1], "password") << "asked before anything is written";
+            EXPECT_TRUE(interaction.reports.empty());
+            const std::filesystem::path root = whole ? target.path() / archive.stem() : target.path();
+            EXPECT_EQ(readFile(root / "docs/a.txt"), std::string(100000, 'a'));
+            const std::string prefix = whole ? archive.stem().string() + "/" : "";
+            std::vector<std::string> expected{prefix + "docs/", prefix + "docs/a.txt", prefix + "top.txt"};
+            if (whole)
+                expected.insert(expected.begin(), prefix);
+            EXPECT_EQ(namesIn(target.path()), expected) << "wrong attempts leave nothing behind";
+        }
+    }
+}
+
+TEST_F(ExtractRun, CancelledPasswordPromptEndsWithoutAReport)
+{
+    const auto archive = make("crypto.zip", "zip -q -r -P secret");
+    if (archive.empty())
+        GTEST_SKIP() << "zip missing";
+    EXPECT_EQ(run(archive), RunOutcome::passwordNotGiven);
+    interaction.passwords = {"wrong"};
+    EXPECT_EQ(run(archive), RunOutcome::passwordNotGiven);
+    EXPECT_EQ(interaction.events.back(), "password wrong");
+    EXPECT_TRUE(interaction.reports.empty());
+    EXPECT_TRUE(namesIn(dest).empty());
+}
+
+TEST_F(ExtractRun, EncryptionTheProbeCannotSeeIsAskedForWhenTheWriterMeetsIt)
+{
+    const auto archive = make("hidden.dat", "zip -q -r -P secret");
+    if (archive.empty())
+        GTEST_SKIP() << "zip missing";
+    interaction.passwords = {"secret"};
+    EXPECT_EQ(run(archive, {"top.txt"}), RunOutcome::completed);
+    EXPECT_EQ(interaction.count("password"), 1u);
+    EXPECT_EQ(readFile(dest / "top.txt"), "top");
+}
+
+TEST_F(ExtractRun, EncryptedSevenZipEndsInTheReportAfterOnePassword)
+{
+    const auto archive = make("enc.7z", "7zz a -bd -psecret");
+    if (archive.empty())
+        GTEST_SKIP() << "7zz missing";
+    for (bool whole : {true, false}) {
+        interaction.events.clear();
+        interaction.reports.clear();
+        interaction.passwords = {"secret", "secret", "secret"};
+        const RunOutcome outcome = run(archive, whole ? std::vector<std::string>{} : std::vector<std::string>{"docs"});
+        EXPECT_EQ(outcome, RunOutcome::failed);
+        EXPECT_EQ(interaction.count("password") + interaction.count("password wrong"), 1u);
+        ASSERT_EQ(interaction.reports.size(), 1u);
+        EXPECT_EQ(interaction.reports[0].messageText, "Password-protected archive");
+        EXPECT_EQ(interaction.reports[0].informativeText, "Its contents can\u2019t be shown without the password.\nCould not extract \u201Cenc.7z\u201D.");
+        EXPECT_TRUE(namesIn(dest).empty()) << "no partial file and no empty target";
+    }
+}
+
+TEST_F(ExtractRun, FailuresAreReportedOnceWithTheProgressClosed)
+{
+    ZipBuilder zip;
+    zip.add("pack/ok", "ok", 0);
+    zip.add("pack/a", "a", 12);
+    zip.add("pack/b", "b", 12);
+    zip.add("pack/c", "c", 12);
+    zip.write(scratch / "pack.zip");
+    EXPECT_EQ(run(scratch / "pack.zip", {"pack"}), RunOutcome::partial);
+    EXPECT_EQ(run(scratch / "missing.zip"), RunOutcome::failed);
+    ASSERT_EQ(interaction.reports.size(), 2u);
+    EXPECT_EQ(interaction.reports[0].messageText, "3 files were not extracted: they are password-protected or use an unsupported compression method");
+    EXPECT_EQ(interaction.reports[1].messageText, "The archive no longer exists at " + (scratch / "missing.zip").string());
+    EXPECT_FALSE(interaction.reportBehindProgress);
+    EXPECT_EQ(readFile(dest / "pack/ok"), "ok");
+}
