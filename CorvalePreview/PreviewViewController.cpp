@@ -410,14 +410,13 @@ void PreviewViewController::connectActions()
             &PreviewViewController::tableViewSelectionDidChange);
     connect(header_, &QHeaderView::sortIndicatorChanged, this, &PreviewViewController::tableViewSortDescriptorsDidChange);
 
-    // Return is the prompt button's key equivalent, wherever the focus is.
+    // Return is the prompt button's key equivalent, wherever the focus is; the shortcuts
+    // live on the prompt, and a hidden widget's shortcuts do not fire, so the table keeps
+    // its own Return while it shows.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (!promptView_->isHidden())
-                promptConfirmed();
-        });
+        auto* shortcut = new QShortcut(QKeySequence(key), promptView_);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &PreviewViewController::promptConfirmed);
     }
 }
 
@@ -597,7 +596,7 @@ PreviewViewController::Display PreviewViewController::display() const
         return Display::failed;
     if (spinner_->isAnimating())
         return Display::loading;
-    if (!contentViews_.isEmpty() && !contentViews_.front()->isHidden())
+    if (current_ && !contentViews_.isEmpty() && !contentViews_.front()->isHidden())
         return Display::browsing;
     return Display::constructed;
 }

@@ -1,6 +1,14 @@
 #pragma once
 
 #include "BrowserTableView.h"
+#include "CapsuleButton.h"
+#include "FormatBadge.h"
+#include "ImagePreviewPane.h"
+#include "PathBar.h"
+#include "RoleLabel.h"
+#include "SegmentedControl.h"
+#include "Spinner.h"
+#include "TintedImageView.h"
 #include "PreviewViewController.h"
 #include "ScratchFolder.h"
 #include "UserDefaults.h"

@@ -1,0 +1,244 @@
+#include "PreviewFixture.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTest>
+
+namespace corvale {
+namespace {
+
+using test::ZipBuilder;
+
+class NavigationTest : public test::PreviewFixture {
+protected:
+    void SetUp() override
+    {
+        PreviewFixture::SetUp();
+        setDefault(UserDefaults::previewColumnOpenKey, false);
+        ZipBuilder zip;
+        zip.add("A/B/deep.txt", "d");
+        zip.add("A/B/C/deepest.txt", "e");
+        zip.add("A/x.txt", "x");
+        zip.add("D/y.txt", "y");
+        zip.add("top.txt", "t");
+        makeController();
+        controller->show();
+        open(writeZip("tree.zip", zip));
+        ASSERT_EQ(controller->display(), PreviewViewController::Display::browsing);
+    }
+
+    NodeRef folder(std::string_view path)
+    {
+        const ArchiveNode* node = controller->root().get();
+        std::string_view rest = path;
+        while (!rest.empty()) {
+            const auto slash = rest.find('/');
+            node = node->child(rest.substr(0, slash));
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        }
+        return shareNode(controller->root(), node);
+    }
+    void openRow(std::string_view name)
+    {
+        selectRows({rowOf(name)});
+        controller->openSelected();
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(controller->tableView(), Qt::Key(key), modifiers);
+    }
+    std::vector<std::string> pathTitles() const
+    {
+        std::vector<std::string> titles;
+        for (const auto& item : controller->pathControl()->items())
+            titles.push_back(item.title.toStdString());
+        return titles;
+    }
+    std::vector<std::string> stackPaths(const std::vector<NodeRef>& stack) const
+    {
+        std::vector<std::string> paths;
+        for (const auto& node : stack)
+            paths.push_back(node->itemPath());
+        return paths;
+    }
+};
+
+TEST_F(NavigationTest, RootAfterAReadHasNoHistoryAndNoPath)
+{
+    EXPECT_EQ(currentPath(), "");
+    EXPECT_FALSE(controller->navigation()->isSegmentEnabled(0));
+    EXPECT_FALSE(controller->navigation()->isSegmentEnabled(1));
+    EXPECT_TRUE(pathTitles().empty());
+    EXPECT_TRUE(controller->pathSeparator()->isHidden());
+    key(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(currentPath(), "");
+    EXPECT_TRUE(controller->backStack().empty());
+}
+
+TEST_F(NavigationTest, BackTwiceFillsTheForwardStack)
+{
+    openRow("A");
+    openRow("B");
+    EXPECT_EQ(currentPath(), "A/B");
+    EXPECT_EQ(pathTitles(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(controller->pathSeparator()->isHidden());
+    EXPECT_TRUE(controller->pathControl()->items().back().font.bold());
+    EXPECT_FALSE(controller->pathControl()->items().front().font.bold());
+
+    controller->navigationClicked(0);
+    EXPECT_EQ(currentPath(), "A");
+    controller->navigationClicked(0);
+    EXPECT_EQ(currentPath(), "");
+    EXPECT_EQ(stackPaths(controller->forwardStack()), (std::vector<std::string>{"A/B", "A"}));
+    EXPECT_TRUE(controller->backStack().empty());
+    EXPECT_TRUE(controller->navigation()->isSegmentEnabled(1));
+    EXPECT_FALSE(controller->navigation()->isSegmentEnabled(0));
+
+    controller->navigationClicked(1);
+    EXPECT_EQ(currentPath(), "A");
+    EXPECT_EQ(stackPaths(controller->backStack()), (std::vector<std::string>{""}));
+}
+
+TEST_F(NavigationTest, OpeningAnotherFolderAfterGoingBackClearsForward)
+{
+    openRow("A");
+    controller->goBack();
+    ASSERT_FALSE(controller->forwardStack().empty());
+    openRow("D");
+    EXPECT_TRUE(controller->forwardStack().empty());
+    EXPECT_FALSE(controller->navigation()->isSegmentEnabled(1));
+    EXPECT_EQ(stackPaths(controller->backStack()), (std::vector<std::string>{""}));
+}
+
+TEST_F(NavigationTest, BadgeAndLastPathItemDoNothingWhereTheyAlreadyAre)
+{
+    controller->rootClicked();
+    EXPECT_TRUE(controller->backStack().empty());
+
+    controller->navigateTo(folder("A/B/C"));
+    controller->pathClicked(2);  // C, the current folder
+    EXPECT_EQ(currentPath(), "A/B/C");
+    EXPECT_EQ(stackPaths(controller->backStack()), (std::vector<std::string>{""}));
+
+    controller->pathClicked(0);
+    EXPECT_EQ(currentPath(), "A");
+    EXPECT_EQ(stackPaths(controller->backStack()), (std::vector<std::string>{"", "A/B/C"}));
+    controller->pathClicked(7);
+    EXPECT_EQ(currentPath(), "A");
+
+    controller->rootClicked();
+    EXPECT_EQ(currentPath(), "");
+    EXPECT_EQ(controller->backStack().size(), 3u);
+}
+
+TEST_F(NavigationTest, EveryFolderOpensAtTheTopWithNothingSelected)
+{
+    openRow("A");
+    selectRows({0});
+    EXPECT_FALSE(controller->selectionLabel()->text().isEmpty());
+    controller->goBack();
+    EXPECT_FALSE(controller->tableView()->selectionModel()->hasSelection());
+    EXPECT_TRUE(controller->selectionLabel()->text().isEmpty()) << "a cleared selection is reported like any other";
+    EXPECT_TRUE(controller->extractSelectedButton()->isHidden());
+    controller->goForward();
+    EXPECT_FALSE(controller->tableView()->selectionModel()->hasSelection());
+    EXPECT_EQ(controller->tableView()->verticalScrollBar()->value(), 0);
+}
+
+struct KeyCase {
+    const char* label;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* expectedPath;  // where we are after the key, starting in A with "B" selected and history root → A → D → back
+};
+
+class NavigationKeyTest : public NavigationTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(NavigationKeyTest, FollowsTheKeyTable)
+{
+    const KeyCase& c = GetParam();
+    // History: root → A → D, back to A: both stacks hold something.
+    openRow("A");
+    controller->navigateTo(folder("D"));
+    controller->goBack();
+    ASSERT_EQ(currentPath(), "A");
+    selectRows({rowOf("B")});
+    key(c.key, c.modifiers);
+    EXPECT_EQ(currentPath(), c.expectedPath) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, NavigationKeyTest,
+    ::testing::Values(KeyCase{"Return", Qt::Key_Return, Qt::NoModifier, "A/B"},
+                      KeyCase{"Shift-Return", Qt::Key_Return, Qt::ShiftModifier, "A/B"},
+                      KeyCase{"Alt-Return", Qt::Key_Return, Qt::AltModifier, "A/B"},
+                      KeyCase{"Enter", Qt::Key_Enter, Qt::KeypadModifier, "A/B"},
+                      KeyCase{"Ctrl-Down", Qt::Key_Down, Qt::ControlModifier, "A/B"},
+                      KeyCase{"Ctrl-Up", Qt::Key_Up, Qt::ControlModifier, ""},
+                      KeyCase{"Ctrl-[", Qt::Key_BracketLeft, Qt::ControlModifier, ""},
+                      KeyCase{"Ctrl-]", Qt::Key_BracketRight, Qt::ControlModifier, "D"},
+                      KeyCase{"Alt-Left", Qt::Key_Left, Qt::AltModifier, ""},
+                      KeyCase{"Alt-Right", Qt::Key_Right, Qt::AltModifier, "D"},
+                      KeyCase{"plain [", Qt::Key_BracketLeft, Qt::NoModifier, "A"},
+                      KeyCase{"plain Down", Qt::Key_Down, Qt::NoModifier, "A"},
+                      KeyCase{"plain Up", Qt::Key_Up, Qt::NoModifier, "A"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(NavigationTest, PlainArrowsMoveTheSelection)
+{
+    openRow("A");
+    selectRows({0});
+    controller->tableView()->setFocus();
+    key(Qt::Key_Down);
+    EXPECT_EQ(controller->tableView()->selectedRow(), 1);
+}
+
+TEST_F(NavigationTest, ReturnOnAFileOpensThePaneOnce)
+{
+    ASSERT_FALSE(controller->isPreviewOpen());
+    selectRows({rowOf("top.txt")});
+    key(Qt::Key_Return);
+    EXPECT_TRUE(controller->isPreviewOpen());
+    EXPECT_TRUE(storedDefault(UserDefaults::previewColumnOpenKey));
+    EXPECT_FALSE(controller->previewPane()->isHidden());
+    EXPECT_EQ(currentPath(), "");
+    key(Qt::Key_Return);
+    EXPECT_TRUE(controller->isPreviewOpen()) << "an open pane stays open";
+}
+
+TEST_F(NavigationTest, ReturnWithoutSelectionOrControllerDoesNothing)
+{
+    key(Qt::Key_Return);
+    EXPECT_EQ(currentPath(), "");
+    EXPECT_FALSE(controller->isPreviewOpen());
+
+    selectRows({rowOf("A")});
+    controller->tableView()->browser = nullptr;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(controller->tableView(), &press);
+    EXPECT_TRUE(press.isAccepted()) << "swallowed";
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_BracketLeft, Qt::ControlModifier);
+    QCoreApplication::sendEvent(controller->tableView(), &back);
+    EXPECT_TRUE(back.isAccepted());
+    EXPECT_EQ(currentPath(), "");
+}
+
+TEST_F(NavigationTest, ReturnWithSeveralRowsOpensTheRowTheTableReports)
+{
+    selectRows({rowOf("A"), rowOf("D")});  // D selected last
+    key(Qt::Key_Return);
+    EXPECT_EQ(currentPath(), "D");
+}
+
+TEST_F(NavigationTest, DoubleClickOpensTheRowUnderThePointer)
+{
+    selectRows({rowOf("D")});
+    auto* table = controller->tableView();
+    const QRect rowRect = table->visualRect(table->model()->index(rowOf("A"), 0));
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect.center());
+    EXPECT_EQ(currentPath(), "A");
+}
+
+}  // namespace
+}  // namespace corvale

@@ -1,0 +1,161 @@
+#include "PreviewFixture.h"
+
+#include "ChildSorter.h"
+#include "FinderHeaderCell.h"
+
+#include <QHeaderView>
+#include <QTest>
+
+namespace corvale {
+namespace {
+
+ArchiveEntry file(std::string path, std::uint64_t size, std::optional<std::int64_t> date)
+{
+    ArchiveEntry entry;
+    entry.path = std::move(path);
+    entry.uncompressedSize = size;
+    entry.compressedSize = size;
+    if (date)
+        entry.modified = ArchiveTime(*date);
+    return entry;
+}
+
+// Names, sizes and dates chosen so that every rule of every key decides somewhere.
+NodeRef sampleFolder()
+{
+    return buildTree({
+        file("file10.txt", 5, 200),
+        file("file2.txt", 5, 100),
+        file("B.txt", 1, 300),
+        file("a.txt", 9, 300),
+        file("docs/in.bin", 7, 50),  // "docs" has no entry of its own: undated, size 7
+        file("Undated.bin", 0, std::nullopt),
+    });
+}
+
+QString fakeKind(const ArchiveNode& node)
+{
+    if (node.isDirectory())
+        return QStringLiteral("Folder");
+    return node.name().ends_with(".txt") ? QStringLiteral("text") : QStringLiteral("Binary");
+}
+
+struct SortCase {
+    const char* key;
+    bool ascending;
+    std::vector<std::string> order;
+};
+
+class SortedChildrenTest : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(SortedChildrenTest, OrdersByTheKeyAndReversesWholeForDescending)
+{
+    const SortCase& c = GetParam();
+    ChildSorter sorter(fakeKind, QLocale(QLocale::English, QLocale::UnitedStates));
+    const NodeRef root = sampleFolder();
+    std::vector<std::string> names;
+    for (const ArchiveNode* node : sorter.sorted(root, {QString::fromLatin1(c.key), c.ascending}))
+        names.emplace_back(node->name());
+    EXPECT_EQ(names, c.order) << c.key << (c.ascending ? " ascending" : " descending");
+}
+
+std::vector<std::string> reversed(std::vector<std::string> order)
+{
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
+const std::vector<std::string> byName{"a.txt", "B.txt", "docs", "file2.txt", "file10.txt", "Undated.bin"};
+const std::vector<std::string> bySize{"Undated.bin", "B.txt", "file2.txt", "file10.txt", "docs", "a.txt"};
+// Undated first; equal dates by code point, so "B.txt" before "a.txt" and "Undated.bin" before "docs".
+const std::vector<std::string> byDate{"Undated.bin", "docs", "file2.txt", "file10.txt", "B.txt", "a.txt"};
+// Kinds collated case-insensitively ("Binary" < "Folder" < "text"), names within a kind.
+const std::vector<std::string> byKind{"Undated.bin", "docs", "a.txt", "B.txt", "file2.txt", "file10.txt"};
+
+INSTANTIATE_TEST_SUITE_P(Keys, SortedChildrenTest,
+                         ::testing::Values(SortCase{"name", true, byName}, SortCase{"name", false, reversed(byName)},
+                                           SortCase{"size", true, bySize}, SortCase{"size", false, reversed(bySize)},
+                                           SortCase{"date", true, byDate}, SortCase{"date", false, reversed(byDate)},
+                                           SortCase{"kind", true, byKind}, SortCase{"kind", false, reversed(byKind)},
+                                           SortCase{"bogus", true, byName}, SortCase{"", false, reversed(byName)}),
+                         [](const ::testing::TestParamInfo<SortCase>& info) {
+                             return std::string(*info.param.key ? info.param.key : "none") + (info.param.ascending ? "Ascending" : "Descending");
+                         });
+
+TEST(ChildSorterTest, NamesCompareNumericallyEvenInTheCLocale)
+{
+    ChildSorter sorter(fakeKind, QLocale::c());
+    const NodeRef root = buildTree({file("file10", 1, 1), file("File2", 1, 1), file("file1", 1, 1)});
+    std::vector<std::string> names;
+    for (const ArchiveNode* node : sorter.sorted(root, {}))
+        names.emplace_back(node->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"file1", "File2", "file10"}));
+}
+
+TEST(ChildSorterTest, KeysAreNotTakenFromAnotherFolder)
+{
+    ChildSorter sorter(fakeKind);
+    const NodeRef first = buildTree({file("b", 1, 1), file("a", 1, 1)});
+    ASSERT_EQ(sorter.sorted(first, {}).front()->name(), "a");
+    const NodeRef second = buildTree({file("z", 1, 1), file("y", 1, 1), file("x", 1, 1)});
+    std::vector<std::string> names;
+    for (const ArchiveNode* node : sorter.sorted(second, {}))
+        names.emplace_back(node->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "y", "z"}));
+}
+
+class TableSortTest : public test::PreviewFixture {
+protected:
+    void SetUp() override
+    {
+        PreviewFixture::SetUp();
+        test::ZipBuilder zip;
+        zip.add("file10.txt", std::string(10, 'x'));
+        zip.add("file2.txt", std::string(20, 'x'));
+        zip.add("alpha.txt", std::string(30, 'x'));
+        makeController();
+        controller->show();
+        open(writeZip("sort.zip", zip));
+    }
+    void clickHeader(int column)
+    {
+        auto* header = controller->headerView();
+        const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    }
+};
+
+TEST_F(TableSortTest, HeaderClicksSortAndKeepTheSelection)
+{
+    EXPECT_EQ(controller->sortDescriptor(), (SortDescriptor{"name", true}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"alpha.txt", "file2.txt", "file10.txt"}));
+    selectNamed({"file2.txt"});
+    const QString selectionText = controller->selectionLabel()->text();
+
+    clickHeader(BrowserTableModel::nameColumn);
+    EXPECT_EQ(controller->sortDescriptor(), (SortDescriptor{"name", false}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"file10.txt", "file2.txt", "alpha.txt"}));
+
+    clickHeader(BrowserTableModel::sizeColumn);
+    EXPECT_EQ(controller->sortDescriptor(), (SortDescriptor{"size", true})) << "another column starts ascending";
+    EXPECT_EQ(names(), (std::vector<std::string>{"file10.txt", "file2.txt", "alpha.txt"}));
+    EXPECT_EQ(controller->headerView()->activeSortKey(), "size");
+
+    const auto rows = controller->tableView()->selectedRowsAscending();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(controller->items()[std::size_t(rows[0])]->name(), "file2.txt");
+    EXPECT_EQ(controller->selectionLabel()->text(), selectionText);
+}
+
+TEST_F(TableSortTest, SortOrderOutlivesFoldersAndArchives)
+{
+    controller->setSortDescriptor({"size", false});
+    test::ZipBuilder zip;
+    zip.add("small", "1");
+    zip.add("large", "12345");
+    open(writeZip("other.zip", zip));
+    EXPECT_EQ(names(), (std::vector<std::string>{"large", "small"}));
+}
+
+}  // namespace
+}  // namespace corvale
