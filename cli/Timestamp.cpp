@@ -1,34 +1,13 @@
 #include "Timestamp.h"
 
+#include "CivilCalendar.h"
 
 namespace corvale::cli {
 
 namespace {
 
-struct CivilDate {
-    std::int64_t year;
-    unsigned month;
-    unsigned day;
-};
-
-// Days since 1970-01-01 to a proleptic Gregorian date (H. Hinnant's algorithm).
-CivilDate civilFromDays(std::int64_t days)
-{
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;
-    const unsigned day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-    const unsigned month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-    return {static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2), month, day};
-}
-
-}  // namespace
-
 // Writes `value` in at least `width` digits; returns the position after them.
-static char* writeDigits(char* out, std::int64_t value, int width)
+char* writeDigits(char* out, std::int64_t value, int width)
 {
     char digits[24];
     int count = 0;
@@ -46,6 +25,8 @@ static char* writeDigits(char* out, std::int64_t value, int width)
         *out++ = digits[--count];
     return out;
 }
+
+}  // namespace
 
 std::size_t writeUtcTimestamp(ArchiveTime time, char* out)
 {
