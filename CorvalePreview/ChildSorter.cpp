@@ -1,5 +1,7 @@
 #include "ChildSorter.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <algorithm>
 #include <numeric>
 
@@ -38,17 +40,46 @@ std::uint64_t ChildSorter::sizeOf(const ArchiveNode& node)
     return node.entry() ? node.entry()->uncompressedSize : 0;
 }
 
+namespace {
+
+struct KeyChunk {
+    std::span<const ArchiveNode* const> nodes;
+    std::vector<QCollatorSortKey> keys;
+};
+
+void collate(const QCollator& collator, KeyChunk& chunk)
+{
+    chunk.keys.reserve(chunk.nodes.size());
+    for (const ArchiveNode* node : chunk.nodes) {
+        const std::string_view name = node->name();
+        chunk.keys.push_back(collator.sortKey(QString::fromUtf8(name.data(), qsizetype(name.size()))));
+    }
+}
+
+}  // namespace
+
 const std::vector<QCollatorSortKey>& ChildSorter::nameKeys(const NodeRef& folder)
 {
     if (keyedFolder_ == folder)
         return nameKeys_;
     const auto children = folder->children();
+    // Collating a name costs about a microsecond; a big folder is keyed on all cores, each
+    // chunk with a collator of its own (a collator is not to be shared between threads).
+    constexpr std::size_t chunkSize = 4096;
+    std::vector<KeyChunk> chunks;
+    for (std::size_t start = 0; start < children.size(); start += chunkSize)
+        chunks.push_back({children.subspan(start, std::min(chunkSize, children.size() - start)), {}});
+    if (chunks.size() <= 1) {
+        for (KeyChunk& chunk : chunks)
+            collate(collator_, chunk);
+    } else {
+        const QLocale locale = collator_.locale();
+        QtConcurrent::blockingMap(chunks, [&locale](KeyChunk& chunk) { collate(makeCollator(locale), chunk); });
+    }
     nameKeys_.clear();
     nameKeys_.reserve(children.size());
-    for (const ArchiveNode* child : children) {
-        const std::string_view name = child->name();
-        nameKeys_.push_back(collator_.sortKey(QString::fromUtf8(name.data(), qsizetype(name.size()))));
-    }
+    for (KeyChunk& chunk : chunks)
+        std::move(chunk.keys.begin(), chunk.keys.end(), std::back_inserter(nameKeys_));
     keyedFolder_ = folder;
     return nameKeys_;
 }
@@ -111,7 +142,8 @@ std::vector<const ArchiveNode*> ChildSorter::sorted(const NodeRef& folder, const
         std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
             return ranks[a] != ranks[b] ? ranks[a] < ranks[b] : byName(a, b);
         });
-    } else {
+    } else if (!std::is_sorted(order.begin(), order.end(), byName)) {
+        // Archives are often stored in name order already; one pass finds out.
         std::stable_sort(order.begin(), order.end(), byName);
     }
 

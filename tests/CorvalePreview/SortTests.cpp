@@ -104,6 +104,19 @@ TEST(ChildSorterTest, KeysAreNotTakenFromAnotherFolder)
     EXPECT_EQ(names, (std::vector<std::string>{"x", "y", "z"}));
 }
 
+TEST(ChildSorterTest, LargeFoldersAreKeyedInChunksWithTheSameOrder)
+{
+    std::vector<ArchiveEntry> entries;
+    for (int i = 9999; i >= 0; --i)
+        entries.push_back(file("item" + std::to_string((i * 7919) % 10000), 1, 1));
+    const NodeRef root = buildTree(std::move(entries));
+    ChildSorter sorter(fakeKind);
+    const auto sorted = sorter.sorted(root, {});
+    ASSERT_EQ(sorted.size(), 10000u);
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        ASSERT_EQ(sorted[i]->name(), "item" + std::to_string(i));
+}
+
 class TableSortTest : public test::PreviewFixture {
 protected:
     void SetUp() override

@@ -1,0 +1,123 @@
+// preview_bench CLI ARCHIVE... — for each archive, in one run: the wall time of
+// `corvale-cli list ARCHIVE`, the time from the preview's entry call to the first rows drawn
+// (listing, tree, sort, model reset, one paint), and the time to re-sort and redraw the
+// root folder by each column. Best of several runs each. Offscreen platform.
+#include "BrowserTableView.h"
+#include "PreviewViewController.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using corvale::PreviewViewController;
+using corvale::SortDescriptor;
+
+constexpr int runs = 5;
+
+double seconds(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e9; }
+
+double cliListTime(const QString& cli, const QString& archive)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer timer;
+        timer.start();
+        process.start(cli, {QStringLiteral("list"), archive});
+        process.waitForFinished(-1);
+        best = std::min(best, seconds(timer));
+    }
+    return best;
+}
+
+// From the entry call until the table has drawn its first rows.
+double firstRowsTime(const QString& archive, qsizetype& rows)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        auto controller = std::make_unique<PreviewViewController>();
+        controller->resize(PreviewViewController::preferredSize);
+        controller->show();
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        controller->preparePreviewOfFileAtURL(QUrl::fromLocalFile(archive), [](const std::optional<QString>&) {});
+        while (controller->display() != PreviewViewController::Display::browsing) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            if (controller->display() == PreviewViewController::Display::failed) {
+                std::fprintf(stderr, "read failed: %s\n", qPrintable(archive));
+                return -1;
+            }
+        }
+        controller->tableView()->viewport()->repaint();
+        best = std::min(best, seconds(timer));
+        rows = qsizetype(controller->items().size());
+    }
+    return best;
+}
+
+void resortTimes(const QString& archive)
+{
+    PreviewViewController controller;
+    controller.resize(PreviewViewController::preferredSize);
+    controller.show();
+    controller.preparePreviewOfFileAtURL(QUrl::fromLocalFile(archive), [](const std::optional<QString>&) {});
+    while (controller.display() != PreviewViewController::Display::browsing)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const SortDescriptor order[] = {{"date", true}, {"size", true}, {"kind", true}, {"name", false}, {"size", false}, {"name", true}};
+    for (const SortDescriptor& descriptor : order) {
+        double best = 1e9;
+        for (int i = 0; i < runs; ++i) {
+            // Flip away and back so that every run really sorts.
+            controller.setSortDescriptor({descriptor.key, !descriptor.ascending});
+            QElapsedTimer timer;
+            timer.start();
+            controller.setSortDescriptor(descriptor);
+            controller.tableView()->viewport()->repaint();
+            best = std::min(best, seconds(timer));
+        }
+        std::printf("  re-sort by %-4s %-10s %8.3f s\n", qPrintable(descriptor.key), descriptor.ascending ? "ascending" : "descending", best);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: preview_bench CORVALE_CLI ARCHIVE...\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QTemporaryDir settings;
+    corvale::UserDefaults::setStorageFolder(settings.path());
+    corvale::UserDefaults::preview().setBool(corvale::UserDefaults::welcomeArrowKeysSeenKey, true);
+
+    const QString cli = QString::fromLocal8Bit(argv[1]);
+    for (int i = 2; i < argc; ++i) {
+        const QString archive = QDir(QString::fromLocal8Bit(argv[i])).absolutePath();
+        const double list = cliListTime(cli, archive);
+        qsizetype rows = 0;
+        const double preview = firstRowsTime(archive, rows);
+        std::printf("== %s (%lld rows in the root)\n", qPrintable(QFileInfo(archive).fileName()), static_cast<long long>(rows));
+        std::printf("  corvale-cli list          %8.3f s\n", list);
+        std::printf("  preview first rows        %8.3f s   (%.2fx the listing)\n", preview, preview / list);
+        resortTimes(archive);
+    }
+    return 0;
+}

@@ -1,0 +1,220 @@
+// The agent client against a stand-in agent on a private session bus of its own.
+#include "PreviewFixture.h"
+
+#include "AgentProtocol.h"
+#include "Colors.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QProcess>
+
+namespace corvale {
+namespace {
+
+using test::ZipBuilder;
+
+// A private bus for the whole test program, gone when the program ends.
+class PrivateBus {
+public:
+    PrivateBus()
+    {
+        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                      QStringLiteral("--print-address")});
+        if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000))
+            return;
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        daemon_.kill();
+        daemon_.waitForFinished(2000);
+    }
+    const QString& address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+PrivateBus& privateBus()
+{
+    static PrivateBus bus;
+    return bus;
+}
+
+// Answers the agent's two methods as told, and remembers what it was asked.
+class FakeAgent : public QDBusVirtualObject {
+public:
+    enum class Answer { yes, no, later };
+    Answer answer = Answer::yes;
+    QList<QDBusMessage> calls;
+    QList<QDBusMessage> pending;
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.interface() != AgentProtocol::interfaceName)
+            return false;
+        calls.push_back(message);
+        if (answer == Answer::later) {
+            message.setDelayedReply(true);
+            pending.push_back(message);
+            return true;
+        }
+        connection.send(message.createReply(answer == Answer::yes));
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+};
+
+class ExtractionRequestTest : public test::PreviewFixture {
+protected:
+    void SetUp() override
+    {
+        PreviewFixture::SetUp();
+        ASSERT_FALSE(privateBus().address().isEmpty()) << "dbus-daemon did not start";
+        const QString suffix = QString::number(++counter);
+        client = QDBusConnection::connectToBus(privateBus().address(), QStringLiteral("client") + suffix);
+        service = QDBusConnection::connectToBus(privateBus().address(), QStringLiteral("service") + suffix);
+        ASSERT_TRUE(client.isConnected());
+        ASSERT_TRUE(service.isConnected());
+
+        ZipBuilder zip;
+        zip.add("folder/inner.txt", "i");
+        zip.add("alpha.txt", "a");
+        zip.add("zeta.txt", "z");
+        makeController();
+        controller->extractionRequester().setBus(client);
+        archive = writeZip("request me.zip", zip);
+        open(archive);
+    }
+    void TearDown() override
+    {
+        if (agentRunning)
+            stopAgent();
+        PreviewFixture::TearDown();
+        QDBusConnection::disconnectFromBus(client.name());
+        QDBusConnection::disconnectFromBus(service.name());
+    }
+    void startAgent(FakeAgent::Answer answer)
+    {
+        agent.answer = answer;
+        ASSERT_TRUE(service.registerVirtualObject(AgentProtocol::objectPath, &agent));
+        ASSERT_TRUE(service.registerService(AgentProtocol::serviceName));
+        agentRunning = true;
+    }
+    void stopAgent()
+    {
+        service.unregisterService(AgentProtocol::serviceName);
+        service.unregisterObject(AgentProtocol::objectPath);
+        agentRunning = false;
+    }
+    bool showsUnavailable() const
+    {
+        return controller->statusLabel()->text() == "Extraction unavailable: open the Corvale app once, then retry.";
+    }
+    QStringList itemsOf(const QDBusMessage& call) const { return call.arguments().value(1).toStringList(); }
+
+    static inline int counter = 0;
+    QDBusConnection client{QString()};
+    QDBusConnection service{QString()};
+    FakeAgent agent;
+    bool agentRunning = false;
+    std::filesystem::path archive;
+};
+
+TEST_F(ExtractionRequestTest, DecompressSendsTheWholeArchiveAndSaysNothingOnYes)
+{
+    startAgent(FakeAgent::Answer::yes);
+    selectNamed({"alpha.txt"});
+    const QString summary = controller->statusLabel()->text();
+    controller->extractClicked();
+    ASSERT_TRUE(test::waitUntil([&] { return agent.calls.size() == 1; }));
+    const QDBusMessage call = agent.calls.front();
+    EXPECT_EQ(call.member(), AgentProtocol::requestExtraction);
+    EXPECT_EQ(call.signature(), "sas");
+    EXPECT_EQ(call.arguments().value(0).toString(), QString::fromStdString(archive.string()));
+    EXPECT_TRUE(itemsOf(call).isEmpty()) << "an empty list means everything, whatever is selected";
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(controller->statusLabel()->text(), summary);
+}
+
+TEST_F(ExtractionRequestTest, ExtractSelectedSendsItemPathsInTableOrder)
+{
+    startAgent(FakeAgent::Answer::yes);
+    controller->extractSelectedClicked();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(agent.calls.isEmpty()) << "nothing selected, nothing sent";
+
+    selectNamed({"zeta.txt", "folder"});
+    controller->extractSelectedClicked();
+    ASSERT_TRUE(test::waitUntil([&] { return agent.calls.size() == 1; }));
+    EXPECT_EQ(itemsOf(agent.calls.front()), (QStringList{"folder", "zeta.txt"}));
+
+    controller->navigateTo(shareNode(controller->root(), controller->root()->child("folder")));
+    selectNamed({"inner.txt"});
+    controller->extractSelectedClicked();
+    ASSERT_TRUE(test::waitUntil([&] { return agent.calls.size() == 2; }));
+    EXPECT_EQ(itemsOf(agent.calls.back()), (QStringList{"folder/inner.txt"}));
+}
+
+TEST_F(ExtractionRequestTest, NoAndUnreachableGiveTheSameOrangeMessage)
+{
+    startAgent(FakeAgent::Answer::no);
+    controller->extractClicked();
+    ASSERT_TRUE(test::waitUntil([&] { return showsUnavailable(); }));
+    EXPECT_EQ(controller->statusLabel()->textColor(), Colors::systemOrange(controller->palette()));
+
+    stopAgent();
+    controller->rootClicked();
+    controller->navigateTo(shareNode(controller->root(), controller->root()->child("folder")));
+    ASSERT_FALSE(showsUnavailable()) << "the next folder restored the summary";
+    testing::internal::CaptureStderr();
+    controller->extractClicked();
+    ASSERT_TRUE(test::waitUntil([&] { return showsUnavailable(); }));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("CorvalePreview: agent unreachable: "), std::string::npos) << log;
+}
+
+TEST_F(ExtractionRequestTest, ClosedPreviewIsNotTouchedByALateAnswer)
+{
+    startAgent(FakeAgent::Answer::later);
+    controller->extractClicked();
+    controller->extractClicked();
+    ASSERT_TRUE(test::waitUntil([&] { return agent.pending.size() == 2; })) << "one call per click";
+    controller.reset();
+    for (const QDBusMessage& call : agent.pending)
+        service.send(call.createReply(false));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+TEST_F(ExtractionRequestTest, SupportPageRequestShowsNothing)
+{
+    startAgent(FakeAgent::Answer::no);
+    const QString summary = controller->statusLabel()->text();
+    controller->supportClicked();
+    ASSERT_TRUE(test::waitUntil([&] { return agent.calls.size() == 1; }));
+    EXPECT_EQ(agent.calls.front().member(), AgentProtocol::openSupportPage);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(controller->statusLabel()->text(), summary);
+}
+
+TEST_F(ExtractionRequestTest, NoArchiveMeansNoRequest)
+{
+    startAgent(FakeAgent::Answer::yes);
+    PreviewViewController fresh;
+    fresh.extractionRequester().setBus(client);
+    fresh.extractClicked();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(agent.calls.isEmpty());
+}
+
+}  // namespace
+}  // namespace corvale
