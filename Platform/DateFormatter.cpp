@@ -10,6 +10,16 @@ namespace {
 // Qt has long and short date formats but no medium one. The long one without its weekday
 // and with abbreviated month names is what other desktops call medium: "Jan 5, 2024",
 // "5. Jan. 2024".
+// A short time names hours and minutes; some locales (the C locale among them) put seconds
+// into their short format, which a list column has no room for.
+QString shortTimeFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
+    format.remove(seconds);
+    return format;
+}
+
 QString mediumDateFormat(const QLocale& locale)
 {
     QString format = locale.dateFormat(QLocale::LongFormat);
@@ -28,7 +38,7 @@ QString mediumDateFormat(const QLocale& locale)
 DateFormatter::DateFormatter(const QLocale& locale)
     : locale_(locale)
     , dateFormat_(mediumDateFormat(locale))
-    , timeFormat_(locale.timeFormat(QLocale::ShortFormat))
+    , timeFormat_(shortTimeFormat(locale))
 {
 }
 
