@@ -455,6 +455,14 @@ void PreviewViewController::resetForRequest(const std::filesystem::path& archive
     promptView_->hide();
     pathSeparator_->hide();
     pathControl_->setItems({});
+    // The selection belongs to the listing that is going away: "Extract Selected…" must
+    // not offer the old rows over a prompt, an error or the next archive's spinner.
+    {
+        const QSignalBlocker quiet(tableView_->selectionModel());
+        tableView_->selectionModel()->clear();
+    }
+    extractSelectedButton_->hide();
+    selectionLabel_->clear();
     setContentVisible(false);
     applyPreviewLayout();
 

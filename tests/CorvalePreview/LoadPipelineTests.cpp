@@ -124,6 +124,8 @@ TEST_F(LoadPipelineTest, FailureKeepsThePreviousTreeHiddenAndTheNextRequestClear
 {
     makeController();
     open(smallZip("good.zip"));
+    selectRows({0});
+    ASSERT_FALSE(controller->extractSelectedButton()->isHidden());
     const NodeRef previous = controller->root();
     test::writeFile(scratch / "bad.zip", std::string(100, 'x'));
     open(scratch / "bad.zip");
@@ -132,6 +134,8 @@ TEST_F(LoadPipelineTest, FailureKeepsThePreviousTreeHiddenAndTheNextRequestClear
     for (QWidget* view : controller->contentViews())
         EXPECT_TRUE(view->isHidden());
     EXPECT_FALSE(controller->loadCancel());
+
+    EXPECT_TRUE(controller->extractSelectedButton()->isHidden()) << "no selection is offered over an error";
 
     open(smallZip("again.zip", {"z.txt"}));
     EXPECT_EQ(controller->display(), Display::browsing);
