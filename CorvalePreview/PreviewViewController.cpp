@@ -455,6 +455,11 @@ void PreviewViewController::resetForRequest(const std::filesystem::path& archive
     promptView_->hide();
     pathSeparator_->hide();
     pathControl_->setItems({});
+    // Hiding the focused table makes Qt move the focus on, and an item view that loses focus
+    // that way selects its current row: give the focus up first and hide before clearing.
+    if (tableView_->hasFocus())
+        setFocus();
+    setContentVisible(false);
     // The selection belongs to the listing that is going away: "Extract Selected…" must
     // not offer the old rows over a prompt, an error or the next archive's spinner.
     {
@@ -463,7 +468,6 @@ void PreviewViewController::resetForRequest(const std::filesystem::path& archive
     }
     extractSelectedButton_->hide();
     selectionLabel_->clear();
-    setContentVisible(false);
     applyPreviewLayout();
 
     if (UserDefaults::preview().boolForKey(UserDefaults::welcomeArrowKeysSeenKey)) {

@@ -123,7 +123,11 @@ TEST_F(LoadPipelineTest, CompressedStreamsAskBeforeReading)
 TEST_F(LoadPipelineTest, FailureKeepsThePreviousTreeHiddenAndTheNextRequestClearsIt)
 {
     makeController();
-    open(smallZip("good.zip"));
+    // Shown and focused as after real browsing: hiding a focused table moves the focus on,
+    // which must not select a row behind the error.
+    controller->show();
+    open(smallZip("good.zip", {"a.txt", "b.txt"}));
+    controller->tableView()->setFocus();
     selectRows({0});
     ASSERT_FALSE(controller->extractSelectedButton()->isHidden());
     const NodeRef previous = controller->root();
