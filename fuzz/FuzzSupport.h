@@ -1,0 +1,181 @@
+#pragma once
+
+// Shared by the fuzz targets: the input as a file the readers can open, a guarded scratch
+// folder for the writers, and a hard stop for anything that breaks a promise.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace corvale::fuzz {
+
+// A broken promise is a finding like any crash: abort so that libFuzzer keeps the input.
+[[noreturn]] inline void fail(const char* what)
+{
+    std::fprintf(stderr, "corvale fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+inline void check(bool condition, const char* what)
+{
+    if (!condition)
+        fail(what);
+}
+
+// The input as an anonymous in-memory file, reachable by path through /proc. Nothing of it
+// ever touches the disk, and it goes when the process does.
+class MemoryFile {
+public:
+    MemoryFile() : descriptor_(::memfd_create("corvale-fuzz-input", MFD_CLOEXEC))
+    {
+        if (descriptor_ < 0)
+            fail("memfd_create");
+        path_ = "/proc/self/fd/" + std::to_string(descriptor_);
+    }
+
+    const std::filesystem::path& write(const std::uint8_t* data, std::size_t size)
+    {
+        if (::ftruncate(descriptor_, 0) != 0 || ::pwrite(descriptor_, data, size, 0) != static_cast<ssize_t>(size))
+            fail("writing the input");
+        return path_;
+    }
+
+private:
+    int descriptor_;
+    std::filesystem::path path_;
+};
+
+// One process-private folder under the temporary folder. libarchive picks raw mode and
+// member names by the file's name, so inputs for it need real names.
+inline const std::filesystem::path& workFolder()
+{
+    static const std::filesystem::path folder = [] {
+        const char* base = std::getenv("CORVALE_FUZZ_TMP");
+        std::filesystem::path root = base && *base ? base : (std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path());
+        std::string pattern = (root / "corvale-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            fail("mkdtemp");
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(workFolder(), ignored);
+        });
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+inline std::filesystem::path writeNamedInput(const std::string& name, const std::uint8_t* data, std::size_t size)
+{
+    const std::filesystem::path path = workFolder() / "input" / name;
+    std::error_code ignored;
+    std::filesystem::remove_all(path.parent_path(), ignored);
+    std::filesystem::create_directories(path.parent_path());
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || (size > 0 && std::fwrite(data, 1, size, out) != size) || std::fclose(out) != 0)
+        fail("writing the named input");
+    return path;
+}
+
+// Names that steer libarchive: raw streams, compressed tars, and formats it detects itself.
+inline const std::vector<std::string>& archiveNames()
+{
+    static const std::vector<std::string> names = {
+        "input.tar", "input.tar.gz", "notes.txt.gz", "input.tgz", "input.zip", "input.7z",
+        "input.rar", "data.xz", "data.bz2", "input.iso", "input.cpio", "input.lzma", "input.Z",
+    };
+    return names;
+}
+
+// Everything under a folder, by relative path, kind and size; links are never followed.
+inline std::vector<std::string> inventory(const std::filesystem::path& folder)
+{
+    std::vector<std::string> items;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error); !error && it != std::filesystem::recursive_directory_iterator();
+         it.increment(error)) {
+        struct stat info {};
+        ::lstat(it->path().c_str(), &info);
+        items.push_back(std::filesystem::relative(it->path(), folder).string() + "\t" + std::to_string(info.st_mode) + " " + std::to_string(info.st_size));
+    }
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
+// A destination folder inside a sentinel folder whose other contents are known: after each
+// run the sentinel must hold exactly what it held before, apart from the destination.
+class GuardedDestination {
+public:
+    GuardedDestination()
+    {
+        sentinel_ = workFolder() / "sentinel";
+        std::filesystem::create_directories(sentinel_ / "neighbour");
+        std::FILE* file = std::fopen((sentinel_ / "neighbour" / "keep.txt").c_str(), "wb");
+        if (!file || std::fputs("keep", file) < 0 || std::fclose(file) != 0)
+            fail("making the sentinel");
+        before_ = outsideInventory();
+    }
+
+    // A fresh, empty destination.
+    const std::filesystem::path& reset()
+    {
+        clear();
+        destination_ = sentinel_ / "destination";
+        std::filesystem::create_directories(destination_);
+        return destination_;
+    }
+
+    // Nothing outside the destination changed, and our writers made no links inside it.
+    void verify() const
+    {
+        check(outsideInventory() == before_, "something outside the destination changed");
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(destination_, error); !error && it != std::filesystem::recursive_directory_iterator();
+             it.increment(error)) {
+            struct stat info {};
+            if (::lstat(it->path().c_str(), &info) != 0)
+                fail("lstat inside the destination");
+            check(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode), "a writer made something other than a file or folder");
+            // An archive may name its own members so; ours carry our process number.
+            check(it->path().filename().string().rfind(temporaryPrefix(), 0) != 0, "a temporary file was left behind");
+        }
+    }
+
+    static std::string temporaryPrefix() { return ".corvale-" + std::to_string(::getpid()) + "-"; }
+
+    void clear()
+    {
+        if (destination_.empty())
+            return;
+        // Archives can mark folders read-only; make them removable again.
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(destination_, error); !error && it != std::filesystem::recursive_directory_iterator();
+             it.increment(error)) {
+            if (it->is_directory(error) && !it->is_symlink(error))
+                ::chmod(it->path().c_str(), 0700);
+        }
+        ::chmod(destination_.c_str(), 0700);
+        std::filesystem::remove_all(destination_, error);
+    }
+
+private:
+    std::vector<std::string> outsideInventory() const
+    {
+        std::vector<std::string> items = inventory(sentinel_);
+        std::erase_if(items, [](const std::string& item) { return item.rfind("destination\t", 0) == 0 || item.rfind("destination/", 0) == 0; });
+        return items;
+    }
+
+    std::filesystem::path sentinel_;
+    std::filesystem::path destination_;
+    std::vector<std::string> before_;
+};
+
+}  // namespace corvale::fuzz

@@ -1,0 +1,43 @@
+// listArchive on arbitrary bytes under every name that changes how libarchive is set up
+// (raw streams, compressed tars, detected formats), then the tree of what it lists. A
+// listing either succeeds or fails with LibArchiveError; a set flag always wins.
+
+#include "FuzzSupport.h"
+
+#include "ArchiveErrors.h"
+#include "ArchiveNode.h"
+#include "LibArchiveReader.h"
+
+using namespace corvale;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::vector<std::string>& names = fuzz::archiveNames();
+    const std::filesystem::path path = fuzz::writeNamedInput(names[data[0] % names.size()], data + 1, size - 1);
+    const bool raw = isRawStream(path);
+
+    try {
+        const std::vector<ArchiveEntry> entries = listArchive(path, raw);
+        if (raw)
+            fuzz::check(entries.size() <= 1, "a raw stream with several members");
+        for (const ArchiveEntry& entry : entries)
+            fuzz::check(entry.compressedSize == 0 && entry.method == 0 && entry.localHeaderOffset == 0, "ZIP fields set by libarchive's lister");
+        buildTree(entries);
+    } catch (const LibArchiveError& error) {
+        fuzz::check(error.code() == LibArchiveError::Code::failed, "a listing without a flag that was not a plain failure");
+        fuzz::check(error.problem() == classifyMessage(error.raw()), "a failure whose problem is not its text's");
+    }
+
+    CancellationFlag flag;
+    flag.cancel();
+    try {
+        listArchive(path, raw, &flag);
+        fuzz::fail("a cancelled listing that finished");
+    } catch (const LibArchiveError& error) {
+        // Opening comes before the first poll, so an unopenable file still fails as such.
+        fuzz::check(error.code() == LibArchiveError::Code::cancelled || error.code() == LibArchiveError::Code::failed, "a cancelled listing with another error");
+    }
+    return 0;
+}
