@@ -32,8 +32,15 @@ void throwFileError(int error, const std::filesystem::path& path)
 
 void throwFileError(const std::filesystem::path& path) { throwFileError(errno, path); }
 
+void refuseUnrepresentable(const std::filesystem::path& path)
+{
+    if (path.native().find('\0') != std::string::npos)
+        throwFileError(EINVAL, path);
+}
+
 void createFolders(const std::filesystem::path& folder)
 {
+    refuseUnrepresentable(folder);
     if (folder.empty() || ::mkdir(folder.c_str(), 0777) == 0)
         return;
     if (errno == EEXIST) {

@@ -19,6 +19,10 @@ void removeTree(const std::filesystem::path& path) noexcept;
 void setModificationTime(const std::filesystem::path& path, std::int64_t secondsSinceEpoch) noexcept;
 void setModificationTime(int descriptor, std::int64_t secondsSinceEpoch) noexcept;
 
+// Throws EINVAL for a path no file system can hold: one with a NUL byte, which ZIP names may
+// carry. The system calls would see only the part before it, another name altogether.
+void refuseUnrepresentable(const std::filesystem::path& path);
+
 // A std::system_error for the current errno, naming the path.
 [[noreturn]] void throwFileError(const std::filesystem::path& path);
 [[noreturn]] void throwFileError(int error, const std::filesystem::path& path);

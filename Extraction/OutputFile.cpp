@@ -34,6 +34,7 @@ std::string descriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_s
 
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target))
 {
+    refuseUnrepresentable(target_);
     const std::filesystem::path folder = target_.parent_path();
     if (canLinkAnonymousFiles()) {
         descriptor_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);

@@ -31,6 +31,8 @@ std::filesystem::path uniqueDestination(const std::string& name, const std::file
                                         const NameTakenTest& isTaken)
 {
     std::filesystem::path candidate = folder / name;
+    // Every numbered candidate would look like the same existing name to the file system.
+    refuseUnrepresentable(candidate);
     const std::string extension = isDirectory ? std::string() : extensionOf(name);
     const std::string stem = extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
     for (long n = 2; isTaken(candidate); ++n) {
