@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -93,6 +94,32 @@ void resortTimes(const QString& archive)
     }
 }
 
+// Scrolls the root folder a page at a time from top to bottom, drawing each step, and reports
+// the mean and the worst time of one step: the main thread's cost of scrolling.
+void scrollTimes(const QString& archive)
+{
+    PreviewViewController controller;
+    controller.resize(PreviewViewController::preferredSize);
+    controller.show();
+    controller.preparePreviewOfFileAtURL(QUrl::fromLocalFile(archive), [](const std::optional<QString>&) {});
+    while (controller.display() != PreviewViewController::Display::browsing)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QScrollBar* bar = controller.tableView()->verticalScrollBar();
+    const int step = std::max(1, bar->pageStep());
+    double total = 0, worst = 0;
+    int steps = 0;
+    for (int value = bar->minimum(); value <= bar->maximum() && steps < 5000; value += step, ++steps) {
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(value);
+        controller.tableView()->viewport()->repaint();
+        const double elapsed = seconds(timer);
+        total += elapsed;
+        worst = std::max(worst, elapsed);
+    }
+    std::printf("  scroll %d pages: mean %.2f ms, worst %.2f ms a page\n", steps, total / std::max(1, steps) * 1e3, worst * 1e3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -118,6 +145,7 @@ int main(int argc, char** argv)
         std::printf("  corvale-cli list          %8.3f s\n", list);
         std::printf("  preview first rows        %8.3f s   (%.2fx the listing)\n", preview, preview / list);
         resortTimes(archive);
+        scrollTimes(archive);
     }
     return 0;
 }
