@@ -47,7 +47,10 @@ std::int64_t ZipWriter::writeItems(const std::vector<std::string>& items, const 
     std::int64_t skipped = 0;
     try {
         for (const std::string& item : items) {
-            if (const ArchiveNode* node = nodeAtPath(item, *root))
+            // A path without names is the whole tree, which has no name to go under; the
+            // libarchive writer drops such items too.
+            const ArchiveNode* node = nodeAtPath(item, *root);
+            if (node && node != root.get())
                 writeItem(*node, folder, skipped);
         }
     } catch (const WalkStopped&) {

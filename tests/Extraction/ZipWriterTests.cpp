@@ -95,7 +95,7 @@ TEST_F(ExtractZipWriter, WritesSelectedFoldersAndFilesWithTheirDates)
     builder.write(zip);
 
     ZipWriter writer(zip, 4);
-    EXPECT_EQ(writer.writeItems({"docs", "docs/readme.txt", "docs/nothing", "missing"}, out), 0);
+    EXPECT_EQ(writer.writeItems({"docs", "docs/readme.txt", "docs/nothing", "missing", "", "/"}, out), 0);
 
     const FolderSnapshot snapshot = snapshotOf(out);
     EXPECT_EQ(namesIn(out), (std::vector<std::string>{"docs/", "docs/empty.txt", "docs/readme.txt", "docs/sub/", "docs/sub/deep.txt", "readme.txt"}));
