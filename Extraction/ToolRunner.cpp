@@ -42,6 +42,9 @@ public:
     {
         ::posix_spawn_file_actions_init(&actions_);
         ::posix_spawnattr_init(&attributes_);
+        // No terminal input either: a tool that meets an encrypted member would otherwise ask
+        // for its password behind our back and wait there.
+        ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         ::posix_spawn_file_actions_adddup2(&actions_, standardErrorWriter, STDERR_FILENO);
         // The tool starts with the signal state of a fresh process, whatever ours is
