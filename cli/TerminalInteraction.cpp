@@ -108,9 +108,13 @@ std::string TerminalInteraction::promptText(const std::filesystem::path& archive
 
 std::optional<std::string> TerminalInteraction::askPassword(const std::filesystem::path& archive, bool wrong)
 {
-    if (passwordSource_ == PasswordSource::standardInput)
-        return readPasswordFromStandardInput();
-    return readPasswordFromTerminal(archive, wrong);
+    std::optional<std::string> password = passwordSource_ == PasswordSource::standardInput ? readPasswordFromStandardInput()
+                                                                                           : readPasswordFromTerminal(archive, wrong);
+    // A script feeding passwords sees no prompt; when its input runs out it still deserves
+    // to know why the run stopped.
+    if (!password)
+        std::cerr << promptText(archive, wrong);
+    return password;
 }
 
 std::optional<std::string> TerminalInteraction::readPasswordFromStandardInput()
