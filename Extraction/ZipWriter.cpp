@@ -66,7 +66,15 @@ void ZipWriter::writeItem(const ArchiveNode& node, const std::filesystem::path& 
     const auto taken = [&](const std::filesystem::path& path) { return reservedFiles_.count(path) > 0 || somethingExistsAt(path); };
     const std::string name(node.name());
     if (!node.isDirectory()) {
-        const std::filesystem::path target = uniqueDestination(name, folder, false, taken);
+        // A name the file system refuses fails in its place in the order, like any step:
+        // leaving by an exception would drop the tree while earlier files are still written.
+        std::filesystem::path target;
+        try {
+            target = uniqueDestination(name, folder, false, taken);
+        } catch (...) {
+            pool_.recordFailure(nextStep(), std::current_exception());
+            throw WalkStopped{};
+        }
         reservedFiles_.insert(target);
         writeFile(node, target, skipped, OutputFile::Existing::keep);
         return;
