@@ -133,6 +133,8 @@ public:
     }
 
     // Nothing outside the destination changed, and our writers made no links inside it.
+    // (Half-written files are not looked for by name: the fuzzer learns any name we compare
+    // with and puts it in an archive. Output files here have no name until they are whole.)
     void verify() const
     {
         check(outsideInventory() == before_, "something outside the destination changed");
@@ -143,12 +145,8 @@ public:
             if (::lstat(it->path().c_str(), &info) != 0)
                 fail("lstat inside the destination");
             check(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode), "a writer made something other than a file or folder");
-            // An archive may name its own members so; ours carry our process number.
-            check(it->path().filename().string().rfind(temporaryPrefix(), 0) != 0, "a temporary file was left behind");
         }
     }
-
-    static std::string temporaryPrefix() { return ".corvale-" + std::to_string(::getpid()) + "-"; }
 
     void clear()
     {

@@ -13,6 +13,7 @@ packages=(
   zip unzip 7zip libarchive-tools
   fonts-dejavu-core adwaita-icon-theme
   dbus-daemon xvfb xauth xdotool bc time
+  clang libclang-rt-14-dev llvm
 )
 missing=()
 for package in "${packages[@]}"; do
