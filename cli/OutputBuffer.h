@@ -26,7 +26,9 @@ public:
                 return *this;
             }
         }
-        std::memcpy(buffer_.get() + used_, text.data(), text.size());
+        // An empty view may have no data pointer at all (the root's name), which memcpy must not see.
+        if (!text.empty())
+            std::memcpy(buffer_.get() + used_, text.data(), text.size());
         used_ += text.size();
         return *this;
     }
