@@ -79,12 +79,13 @@ TEST(DeepPath, PaxArchiveOfAHundredThousandFolders)
     folders.expectOnlyFilesAndFolders();
 }
 
-// A ZIP name holds at most 65,535 bytes: 32,000 folders, through the ZIP writer.
+// Through the ZIP writer: 3,000 folders make a path longer than the system's limit (the
+// writer refuses at the limit, so more depth only makes the test slower).
 TEST(DeepPath, ZipWriterRefusesWhatTheFileSystemCannotHold)
 {
     ScratchFolder work;
     ZipBuilder builder;
-    builder.add(deepPath(32000, "leaf.txt"), "deep");
+    builder.add(deepPath(3000, "leaf.txt"), "deep");
     const std::filesystem::path archive = builder.write(work / "deep.zip");
     GuardedFolders folders;
     const std::exception_ptr error = extractWith(Engine::zipWriter, archive, folders.chosen(), {"d"});
