@@ -50,7 +50,7 @@ inline FolderSnapshot snapshotOf(const std::filesystem::path& folder, bool withD
             item.kind = 'o';
         if (withDates && item.kind != 'l')
             item.mtime = info.st_mtime;
-        snapshot[std::filesystem::relative(it->path(), folder).string()] = item;
+        snapshot[it->path().lexically_relative(folder).string()] = item;
     }
     return snapshot;
 }

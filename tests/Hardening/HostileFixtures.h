@@ -60,7 +60,8 @@ inline std::map<std::string, std::string> treeState(const std::filesystem::path&
             value += " -> " + std::filesystem::read_symlink(it->path()).string();
         if (S_ISREG(info.st_mode))
             value += " " + readFile(it->path());
-        state[std::filesystem::relative(it->path(), folder).string()] = value;
+        // Lexical: resolving every component of a deep path again would cost minutes.
+        state[it->path().lexically_relative(folder).string()] = value;
     }
     return state;
 }
