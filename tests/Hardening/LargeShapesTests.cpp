@@ -18,6 +18,8 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <csignal>
 #include <fcntl.h>
 #include <thread>
@@ -126,70 +128,49 @@ TEST(MillionEntries, OneFolder)
 }
 
 // ---- Streams that never end -----------------------------------------------------------
-// Not yet in the suite: as written, the feeding thread and the reader stall each other and
-// the tests run into ctest's timeout instead of reaching the flag. Enable them once the feed
-// is fixed (run with --gtest_also_run_disabled_tests).
 
-// Writes an endless gzip stream of zeros into a FIFO and cancels the flag once a good deal
-// of it has gone through: the reader has certainly started by then, and can only stop
-// because of the flag. The read itself runs on the calling thread.
-class EndlessStream {
+// A gzip file far longer than any test could read: one member of 64 MiB of zeros, repeated,
+// which gzip readers take as one stream of 64 GiB (after `header`, when one is given). Only
+// the flag can end a read of it within the test's time.
+std::string gzipMember(const std::string& data)
+{
+    z_stream stream {};
+    deflateInit2(&stream, 9, Z_DEFLATED, MAX_WBITS + 16, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+void writeNearlyEndlessGzip(const std::filesystem::path& path, const std::string& header = {})
+{
+    const std::string zeros = gzipMember(std::string(64u << 20, '\0'));
+    std::string file = header.empty() ? std::string() : gzipMember(header);
+    for (int i = 0; i < 1024; ++i)
+        file += zeros;
+    writeFile(path, file);
+}
+
+// Sets the flag from another thread a little after the read has begun; the stream is long
+// enough that the read cannot have ended by then.
+class CancelSoon {
 public:
-    explicit EndlessStream(const std::filesystem::path& fifo, std::string header = {}) : fifo_(fifo), header_(std::move(header))
+    explicit CancelSoon(CancellationFlag& flag)
+        : thread_([&flag] {
+              std::this_thread::sleep_for(std::chrono::milliseconds(300));
+              flag.cancel();
+          })
     {
-        std::signal(SIGPIPE, SIG_IGN);
-        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        writer_ = std::thread([this] { feed(); });
     }
-    ~EndlessStream()
-    {
-        // The reader has closed its end, so the writer's next write fails and it stops.
-        writer_.join();
-    }
-    CancellationFlag flag;
+    ~CancelSoon() { thread_.join(); }
 
 private:
-    void feed()
-    {
-        const int out = ::open(fifo_.c_str(), O_WRONLY | O_CLOEXEC);
-        if (out < 0)
-            return;
-        z_stream stream {};
-        deflateInit2(&stream, 1, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY);
-        std::vector<std::uint8_t> input(1 << 16, 0), output(1 << 16);
-        std::uint64_t written = 0;
-        bool header = !header_.empty();
-        for (;;) {
-            if (header) {
-                stream.next_in = reinterpret_cast<Bytef*>(header_.data());
-                stream.avail_in = static_cast<uInt>(header_.size());
-                header = false;
-            } else {
-                stream.next_in = input.data();
-                stream.avail_in = static_cast<uInt>(input.size());
-            }
-            bool failed = false;
-            while (stream.avail_in > 0 && !failed) {
-                stream.next_out = output.data();
-                stream.avail_out = static_cast<uInt>(output.size());
-                deflate(&stream, Z_NO_FLUSH);
-                const std::size_t ready = output.size() - stream.avail_out;
-                failed = ready > 0 && ::write(out, output.data(), ready) != static_cast<ssize_t>(ready);
-                written += ready;
-            }
-            if (failed)
-                break;
-            // Some 256 MiB of zeros have gone through by this point.
-            if (written > (256u << 10))
-                flag.cancel();
-        }
-        deflateEnd(&stream);
-        ::close(out);
-    }
-
-    std::filesystem::path fifo_;
-    std::string header_;
-    std::thread writer_;
+    std::thread thread_;
 };
 
 // A ustar header for one member that declares 8 GiB, to be followed by zeros for ever.
@@ -226,38 +207,45 @@ void expectCancelled(Read&& read)
     }
 }
 
-TEST(EndlessStream, DISABLED_ListingOfASingleCompressedFileStopsOnCancel)
+TEST(EndlessStream, ReadsOfACompressedStreamStopOnCancel)
 {
     ScratchFolder work;
-    const std::filesystem::path fifo = work / "endless.bin.gz";
-    EndlessStream stream(fifo);
-    expectCancelled([&] { listArchive(fifo, isRawStream(fifo), &stream.flag); });
+    const std::filesystem::path single = work / "endless.bin.gz";
+    const std::filesystem::path tar = work / "endless.tar.gz";
+    writeNearlyEndlessGzip(single);
+    writeNearlyEndlessGzip(tar, hugeTarHeader());
+    const struct {
+        const char* name;
+        std::function<void(const CancellationFlag*)> read;
+    } cases[] = {
+        {"list a single compressed file", [&](const CancellationFlag* flag) { listArchive(single, isRawStream(single), flag); }},
+        {"list a compressed tar", [&](const CancellationFlag* flag) { listArchive(tar, isRawStream(tar), flag); }},
+        {"read a member", [&](const CancellationFlag* flag) { readArchiveEntry("endless.bin", single, UINT64_MAX, flag); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CancellationFlag flag;
+        CancelSoon cancel(flag);
+        expectCancelled([&] { c.read(&flag); });
+    }
 }
 
-TEST(EndlessStream, DISABLED_ReadOfASingleCompressedFileStopsOnCancel)
+TEST(EndlessStream, StreamedMemberStopsOnCancel)
 {
     ScratchFolder work;
-    const std::filesystem::path fifo = work / "endless.bin.gz";
-    EndlessStream stream(fifo);
-    expectCancelled([&] { readArchiveEntry("endless.bin", fifo, UINT64_MAX, &stream.flag); });
-}
-
-TEST(EndlessStream, DISABLED_StreamedMemberStopsOnCancel)
-{
-    ScratchFolder work;
-    const std::filesystem::path fifo = work / "endless.bin.gz";
-    EndlessStream stream(fifo);
+    const std::filesystem::path single = work / "endless.bin.gz";
+    writeNearlyEndlessGzip(single);
+    CancellationFlag flag;
     std::uint64_t delivered = 0;
-    expectCancelled([&] { streamArchiveEntry("endless.bin", fifo, [&](std::span<const std::uint8_t> chunk) { delivered += chunk.size(); }, &stream.flag); });
-    EXPECT_GT(delivered, 0u);
-}
-
-TEST(EndlessStream, DISABLED_ListingOfACompressedTarStopsOnCancel)
-{
-    ScratchFolder work;
-    const std::filesystem::path fifo = work / "endless.tar.gz";
-    EndlessStream stream(fifo, hugeTarHeader());
-    expectCancelled([&] { listArchive(fifo, isRawStream(fifo), &stream.flag); });
+    expectCancelled([&] {
+        streamArchiveEntry("endless.bin", single, [&](std::span<const std::uint8_t> chunk) {
+            delivered += chunk.size();
+            if (delivered > (256u << 20))
+                flag.cancel();
+        }, &flag);
+    });
+    EXPECT_GT(delivered, 256u << 20);
+    EXPECT_LT(delivered, 257u << 20) << "the flag is polled before every block";
 }
 
 }  // namespace
