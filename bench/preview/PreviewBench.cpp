@@ -70,14 +70,20 @@ double firstRowsTime(const QString& archive, qsizetype& rows)
     return best;
 }
 
-void resortTimes(const QString& archive)
+// Shows the controller and waits until the archive's root is listed.
+void openForBrowsing(PreviewViewController& controller, const QString& archive)
 {
-    PreviewViewController controller;
     controller.resize(PreviewViewController::preferredSize);
     controller.show();
     controller.preparePreviewOfFileAtURL(QUrl::fromLocalFile(archive), [](const std::optional<QString>&) {});
     while (controller.display() != PreviewViewController::Display::browsing)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+void resortTimes(const QString& archive)
+{
+    PreviewViewController controller;
+    openForBrowsing(controller, archive);
     const SortDescriptor order[] = {{"date", true}, {"size", true}, {"kind", true}, {"name", false}, {"size", false}, {"name", true}};
     for (const SortDescriptor& descriptor : order) {
         double best = 1e9;
@@ -99,11 +105,7 @@ void resortTimes(const QString& archive)
 void scrollTimes(const QString& archive)
 {
     PreviewViewController controller;
-    controller.resize(PreviewViewController::preferredSize);
-    controller.show();
-    controller.preparePreviewOfFileAtURL(QUrl::fromLocalFile(archive), [](const std::optional<QString>&) {});
-    while (controller.display() != PreviewViewController::Display::browsing)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    openForBrowsing(controller, archive);
     QScrollBar* bar = controller.tableView()->verticalScrollBar();
     const int step = std::max(1, bar->pageStep());
     double total = 0, worst = 0;
