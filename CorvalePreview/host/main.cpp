@@ -85,6 +85,10 @@ int main(int argc, char** argv)
     corvale::QuickLookPreviewing* controller = extension->makePreviewController(nullptr);
     corvale::PreviewHost host(controller, paths);
     host.show();
+    // Started from a terminal or a file manager, the preview is what the user is looking at:
+    // ask for the keyboard at once so Return, Space and the arrows work without a click.
+    host.raise();
+    host.activateWindow();
     host.showFile(0);
     return application.exec();
 }
