@@ -2,6 +2,7 @@
 
 #include "PathComponents.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -28,10 +29,7 @@ void ArchiveTree::build()
     root.folder_ = &folders_.emplace_back();
     root.folder_->tree = this;
     parentOf_.push_back(UINT32_MAX);
-    std::size_t slots = 1024;
-    while (slots < entries_.size() * 2)
-        slots *= 2;
-    index_.assign(slots, emptySlot);
+    lastChildOf_.push_back(UINT32_MAX);
 
     for (const ArchiveEntry& entry : entries_)
         addEntry(entry);
@@ -39,6 +37,7 @@ void ArchiveTree::build()
     components_ = {};
     previousComponents_ = {};
     previousNodes_ = {};
+    lastChildOf_ = {};
     aggregate(root);
 }
 
@@ -71,12 +70,30 @@ void ArchiveTree::addEntry(const ArchiveEntry& entry)
 
 std::uint32_t ArchiveTree::findOrCreateChild(std::uint32_t parent, std::string_view name, bool isDirectory)
 {
+    if (!indexActive_) {
+        const std::uint32_t last = lastChildOf_[parent];
+        if (last == UINT32_MAX || nodes_[last].name_ < name)
+            return createChild(parent, name, isDirectory);
+        if (nodes_[last].name_ == name)
+            return last;
+        indexEveryNode();
+    }
     ArchiveNode& parentNode = nodes_[parent];
     const std::uint64_t hash = hashOf(&parentNode, name);
     std::uint64_t* slot = slotFor(&parentNode, name, hash);
     if (*slot != emptySlot)
         return static_cast<std::uint32_t>(*slot);
+    const std::uint32_t number = createChild(parent, name, isDirectory);
+    // createChild leaves the index alone, so the slot found above is still the one to fill.
+    *slot = (hash & 0xFFFFFFFF00000000ull) | number;
+    if (++indexed_ * 2 > index_.size())
+        growIndex();
+    return number;
+}
 
+std::uint32_t ArchiveTree::createChild(std::uint32_t parent, std::string_view name, bool isDirectory)
+{
+    ArchiveNode& parentNode = nodes_[parent];
     const auto number = static_cast<std::uint32_t>(nodes_.size());
     ArchiveNode& node = nodes_.emplace_back();
     node.name_ = name;
@@ -94,11 +111,27 @@ std::uint32_t ArchiveTree::findOrCreateChild(std::uint32_t parent, std::string_v
     }
     ++parentNode.childCount_;
     parentOf_.push_back(parent);
-
-    *slot = (hash & 0xFFFFFFFF00000000ull) | number;
-    if (++indexed_ * 2 > index_.size())
-        growIndex();
+    lastChildOf_.push_back(UINT32_MAX);
+    lastChildOf_[parent] = number;
     return number;
+}
+
+void ArchiveTree::indexEveryNode()
+{
+    std::size_t slots = 1024;
+    while (slots < std::max(entries_.size(), nodes_.size()) * 2)
+        slots *= 2;
+    index_.assign(slots, emptySlot);
+    indexed_ = 0;
+    for (std::size_t number = 1; number < nodes_.size(); ++number) {
+        const ArchiveNode& node = nodes_[number];
+        const std::uint64_t hash = hashOf(node.parent_, node.name_);
+        *slotFor(node.parent_, node.name_, hash) = (hash & 0xFFFFFFFF00000000ull) | number;
+        ++indexed_;
+    }
+    if (indexed_ * 2 > index_.size())
+        growIndex();
+    indexActive_ = true;
 }
 
 void ArchiveTree::linkChildren()
@@ -170,6 +203,11 @@ void ArchiveTree::growIndex()
 const ArchiveNode* ArchiveTree::childNamed(const ArchiveNode& parent, std::string_view name) const
 {
     auto* self = const_cast<ArchiveTree*>(this);
+    // A finished tree is shared between threads; the first look-up builds the index once.
+    std::call_once(indexOnce_, [self] {
+        if (!self->indexActive_)
+            self->indexEveryNode();
+    });
     const std::uint64_t slot = *self->slotFor(&parent, name, hashOf(&parent, name));
     return slot == emptySlot ? nullptr : &nodes_[static_cast<std::uint32_t>(slot)];
 }

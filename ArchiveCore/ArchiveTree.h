@@ -3,6 +3,7 @@
 #include "ArchiveNode.h"
 
 #include <deque>
+#include <mutex>
 #include <vector>
 
 namespace corvale {
@@ -23,6 +24,8 @@ private:
     void build();
     void addEntry(const ArchiveEntry& entry);
     std::uint32_t findOrCreateChild(std::uint32_t parent, std::string_view name, bool isDirectory);
+    std::uint32_t createChild(std::uint32_t parent, std::string_view name, bool isDirectory);
+    void indexEveryNode();
     void linkChildren();
 
     static std::uint64_t hashOf(const ArchiveNode* parent, std::string_view name);
@@ -34,6 +37,12 @@ private:
     std::deque<ArchiveNode::FolderData> folders_;
     std::vector<const ArchiveNode*> childStore_;
     std::vector<std::uint32_t> parentOf_;  // during building only
+    // While every folder's children arrive in ascending name order, a new name above the
+    // last child's cannot be a duplicate and needs no index probe; the index is built at the
+    // first name out of order, or at the first look-up after building.
+    std::vector<std::uint32_t> lastChildOf_;  // during building only
+    bool indexActive_ = false;
+    mutable std::once_flag indexOnce_;
     // The previous entry's components and the nodes they led to: listings are mostly in
     // path order, so a shared prefix is walked without a single lookup.
     std::vector<std::string_view> components_, previousComponents_;

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 using namespace corvale;
 using ::testing::ElementsAre;
@@ -183,6 +185,59 @@ TEST(BuildTree, KeepsFirstAppearanceOrderAndFindsChildrenInWideAndDeepTrees)
     EXPECT_EQ(wide->child("n1234")->name(), "n1234");
     EXPECT_EQ(root->folderCount(), 100001);
     EXPECT_EQ(root->totalSize(), 9u);
+}
+
+TEST(BuildTree, NamesOutOfOrderStillMeetTheirEarlierNodes)
+{
+    // Sorted listings are built without probing for duplicates; the first name below its
+    // folder's last child must still find the node made for it long before.
+    const struct {
+        const char* label;
+        std::vector<std::string> paths;
+        std::vector<std::string> rootNames;
+    } cases[] = {
+        {"sorted", {"a/1", "a/2", "b/1", "c"}, {"a", "b", "c"}},
+        {"repeat of an earlier sibling", {"a", "b", "c", "a"}, {"a", "b", "c"}},
+        {"earlier folder comes back", {"a/1", "b/1", "a/2", "b/0"}, {"a", "b"}},
+        {"descending", {"c", "b", "a", "b"}, {"c", "b", "a"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<ArchiveEntry> entries;
+        for (const std::string& path : c.paths)
+            entries.push_back(file(path, 1));
+        auto root = buildTree(std::move(entries));
+        EXPECT_EQ(namesOf(*root), c.rootNames) << c.label;
+        std::size_t leaves = 0;
+        for (const std::string& path : c.paths) {
+            const ArchiveNode* node = at(*root, path);
+            ASSERT_NE(node, nullptr) << c.label << " " << path;
+            EXPECT_EQ(node->itemPath(), path) << c.label;
+        }
+        for (const ArchiveNode* child : root->children())
+            leaves += child->children().empty() ? 1 : child->children().size();
+        EXPECT_EQ(root->fileCount(), static_cast<std::int64_t>(leaves)) << c.label;
+    }
+}
+
+TEST(BuildTree, FirstLookupsFromSeveralThreadsAgree)
+{
+    std::vector<ArchiveEntry> entries;
+    for (int folder = 0; folder < 50; ++folder)
+        for (int item = 0; item < 200; ++item)
+            entries.push_back(file("d" + std::to_string(1000 + folder) + "/f" + std::to_string(1000 + item)));
+    auto root = buildTree(std::move(entries));
+    std::vector<std::thread> threads;
+    std::atomic<int> found{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int folder = 0; folder < 50; ++folder)
+                if (at(*root, "d" + std::to_string(1000 + folder) + "/f" + std::to_string(1000 + (folder * 7 + t) % 200)))
+                    ++found;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(found.load(), 8 * 50);
+    EXPECT_EQ(root->child("missing"), nullptr);
 }
 
 TEST(BuildTree, NodeRefKeepsTheTreeAlive)
