@@ -1,4 +1,4 @@
-#include "ArchiveErrors.h"
+#include "ArchiveCore/ArchiveErrors.h"
 
 namespace corvale {
 

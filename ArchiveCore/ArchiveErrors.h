@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArchiveProblem.h"
+#include "ArchiveCore/ArchiveProblem.h"
 
 #include <optional>
 #include <stdexcept>

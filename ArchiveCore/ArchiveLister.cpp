@@ -1,7 +1,7 @@
-#include "ArchiveLister.h"
+#include "ArchiveCore/ArchiveLister.h"
 
-#include "LibArchiveReader.h"
-#include "ZipDirectoryReader.h"
+#include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
 
 #include <algorithm>
 #include <cctype>

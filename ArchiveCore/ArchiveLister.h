@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ArchiveEntry.h"
-#include "CancellationFlag.h"
+#include "ArchiveCore/ArchiveEntry.h"
+#include "ArchiveCore/CancellationFlag.h"
 
 #include <filesystem>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "ArchiveNode.h"
+#include "ArchiveCore/ArchiveNode.h"
 
-#include "ArchiveTree.h"
+#include "ArchiveCore/ArchiveTree.h"
 
 #include <algorithm>
 #include <limits>

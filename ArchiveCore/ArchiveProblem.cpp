@@ -1,7 +1,7 @@
-#include "ArchiveProblem.h"
+#include "ArchiveCore/ArchiveProblem.h"
 
-#include "ArchiveErrors.h"
-#include "ByteCountFormatter.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ByteCountFormatter.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "ArchiveTree.h"
+#include "ArchiveCore/ArchiveTree.h"
 
-#include "PathComponents.h"
+#include "ArchiveCore/PathComponents.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ByteCountFormatter.h"
+#include "ArchiveCore/ByteCountFormatter.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "FileHandle.h"
+#include "ArchiveCore/FileHandle.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "LibArchiveReader.h"
+#include "ArchiveCore/LibArchiveReader.h"
 
-#include "PathComponents.h"
+#include "ArchiveCore/PathComponents.h"
 
 #include <archive.h>
 #include <archive_entry.h>

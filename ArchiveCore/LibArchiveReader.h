@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ArchiveEntry.h"
-#include "ArchiveErrors.h"
-#include "CancellationFlag.h"
-#include "ZipEntryReader.h"
+#include "ArchiveCore/ArchiveEntry.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/CancellationFlag.h"
+#include "ArchiveCore/ZipEntryReader.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "PathComponents.h"
+#include "ArchiveCore/PathComponents.h"
 
 namespace corvale {
 

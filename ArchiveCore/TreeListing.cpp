@@ -1,6 +1,6 @@
-#include "TreeListing.h"
+#include "ArchiveCore/TreeListing.h"
 
-#include "ByteCountFormatter.h"
+#include "ArchiveCore/ByteCountFormatter.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "ZipDirectoryReader.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
 
-#include "CivilCalendar.h"
+#include "ArchiveCore/CivilCalendar.h"
 
-#include "FileHandle.h"
+#include "ArchiveCore/FileHandle.h"
 
 #include <algorithm>
 #include <array>

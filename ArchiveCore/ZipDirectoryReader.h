@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ArchiveEntry.h"
-#include "ArchiveErrors.h"
+#include "ArchiveCore/ArchiveEntry.h"
+#include "ArchiveCore/ArchiveErrors.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "ZipEntryReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
 
 #include <zlib.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ArchiveEntry.h"
-#include "ArchiveErrors.h"
-#include "FileHandle.h"
+#include "ArchiveCore/ArchiveEntry.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/FileHandle.h"
 
 #include <cstdint>
 #include <filesystem>

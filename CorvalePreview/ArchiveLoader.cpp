@@ -1,7 +1,7 @@
-#include "ArchiveLoader.h"
+#include "CorvalePreview/ArchiveLoader.h"
 
-#include "LibArchiveReader.h"
-#include "ZipDirectoryReader.h"
+#include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
 
 #include <QFutureWatcher>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ArchiveNode.h"
-#include "CancellationFlag.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/CancellationFlag.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "BalancedLines.h"
+#include "CorvalePreview/BalancedLines.h"
 
 #include <QFontMetricsF>
 

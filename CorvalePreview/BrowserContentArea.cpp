@@ -1,6 +1,6 @@
-#include "BrowserContentArea.h"
+#include "CorvalePreview/BrowserContentArea.h"
 
-#include "Colors.h"
+#include "Platform/Gui/Colors.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "BrowserItemDelegate.h"
+#include "CorvalePreview/BrowserItemDelegate.h"
 
-#include "BrowserTableModel.h"
-#include "Colors.h"
-#include "Fonts.h"
-#include "TextMeasure.h"
+#include "CorvalePreview/BrowserTableModel.h"
+#include "Platform/Gui/Colors.h"
+#include "Platform/Gui/Fonts.h"
+#include "Platform/Gui/TextMeasure.h"
 
 #include <QApplication>
 #include <QIcon>

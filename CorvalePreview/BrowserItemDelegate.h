@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FinderListStyle.h"
+#include "Platform/Gui/FinderListStyle.h"
 
 #include <QFont>
 #include <QStyledItemDelegate>

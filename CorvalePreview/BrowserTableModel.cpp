@@ -1,4 +1,4 @@
-#include "BrowserTableModel.h"
+#include "CorvalePreview/BrowserTableModel.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "BrowserTableView.h"
+#include "CorvalePreview/BrowserTableView.h"
 
-#include "Colors.h"
-#include "PreviewViewController.h"
+#include "CorvalePreview/PreviewViewController.h"
+#include "Platform/Gui/Colors.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

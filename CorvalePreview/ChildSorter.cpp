@@ -1,4 +1,4 @@
-#include "ChildSorter.h"
+#include "CorvalePreview/ChildSorter.h"
 
 #include <QtConcurrent/QtConcurrentMap>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ArchiveNode.h"
-#include "SortDescriptor.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "CorvalePreview/SortDescriptor.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>

@@ -1,4 +1,4 @@
-#include "ErrorDisplay.h"
+#include "CorvalePreview/ErrorDisplay.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
-#include "ExtractionRequester.h"
+#include "CorvalePreview/ExtractionRequester.h"
 
-#include "AgentProtocol.h"
-#include "Logging.h"
+#include "Platform/Core/AgentProtocol.h"
+#include "Platform/Core/Logging.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

@@ -1,10 +1,10 @@
-#include "FinderHeaderCell.h"
+#include "CorvalePreview/FinderHeaderCell.h"
 
-#include "Colors.h"
-#include "Fonts.h"
-#include "PreviewResources.h"
-#include "TemplateIcon.h"
-#include "TextMeasure.h"
+#include "CorvalePreview/PreviewResources.h"
+#include "Platform/Gui/Colors.h"
+#include "Platform/Gui/Fonts.h"
+#include "Platform/Gui/TemplateIcon.h"
+#include "Platform/Gui/TextMeasure.h"
 
 #include <QFontMetricsF>
 #include <QPaintEvent>

@@ -1,4 +1,4 @@
-#include "FormatName.h"
+#include "CorvalePreview/FormatName.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "HoverButton.h"
+#include "CorvalePreview/HoverButton.h"
 
-#include "PreviewResources.h"
+#include "CorvalePreview/PreviewResources.h"
 
 #include <QEnterEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ArchiveEntry.h"
-#include "ArchiveNode.h"
-#include "CancellationFlag.h"
+#include "ArchiveCore/ArchiveEntry.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/CancellationFlag.h"
 
 #include <QIcon>
 #include <QImage>

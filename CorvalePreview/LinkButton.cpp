@@ -1,8 +1,8 @@
-#include "LinkButton.h"
+#include "CorvalePreview/LinkButton.h"
 
-#include "Colors.h"
-#include "Fonts.h"
-#include "TextMeasure.h"
+#include "Platform/Gui/Colors.h"
+#include "Platform/Gui/Fonts.h"
+#include "Platform/Gui/TextMeasure.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "NodeKinds.h"
+#include "CorvalePreview/NodeKinds.h"
 
 namespace corvale {
 

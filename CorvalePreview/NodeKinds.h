@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ArchiveNode.h"
-#include "ContentType.h"
-#include "TypeRegistry.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "Platform/Gui/ContentType.h"
+#include "Platform/Gui/TypeRegistry.h"
 
 #include <QByteArray>
 #include <QHash>

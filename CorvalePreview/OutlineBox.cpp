@@ -1,6 +1,6 @@
-#include "OutlineBox.h"
+#include "CorvalePreview/OutlineBox.h"
 
-#include "Colors.h"
+#include "Platform/Gui/Colors.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "OverlayScrollBars.h"
+#include "CorvalePreview/OverlayScrollBars.h"
 
-#include "OverlayScroller.h"
+#include "CorvalePreview/OverlayScroller.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

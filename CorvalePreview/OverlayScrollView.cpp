@@ -1,6 +1,6 @@
-#include "OverlayScrollView.h"
+#include "CorvalePreview/OverlayScrollView.h"
 
-#include "OverlayScrollBars.h"
+#include "CorvalePreview/OverlayScrollBars.h"
 
 namespace corvale {
 

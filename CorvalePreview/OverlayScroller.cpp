@@ -1,6 +1,6 @@
-#include "OverlayScroller.h"
+#include "CorvalePreview/OverlayScroller.h"
 
-#include "Colors.h"
+#include "Platform/Gui/Colors.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "PaneTextLine.h"
+#include "CorvalePreview/PaneTextLine.h"
 
-#include "Colors.h"
+#include "Platform/Gui/Colors.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "PathBar.h"
+#include "CorvalePreview/PathBar.h"
 
-#include "PreviewResources.h"
-#include "TemplateIcon.h"
-#include "TextMeasure.h"
+#include "CorvalePreview/PreviewResources.h"
+#include "Platform/Gui/TemplateIcon.h"
+#include "Platform/Gui/TextMeasure.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

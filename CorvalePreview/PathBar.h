@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Colors.h"
+#include "Platform/Gui/Colors.h"
 
 #include <QFont>
 #include <QIcon>

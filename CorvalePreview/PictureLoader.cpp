@@ -1,7 +1,7 @@
-#include "PictureLoader.h"
+#include "CorvalePreview/PictureLoader.h"
 
-#include "LibArchiveReader.h"
-#include "ZipEntryReader.h"
+#include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
 
 #include <QBuffer>
 #include <QByteArray>

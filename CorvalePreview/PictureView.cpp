@@ -1,6 +1,6 @@
-#include "PictureView.h"
+#include "CorvalePreview/PictureView.h"
 
-#include "Colors.h"
+#include "Platform/Gui/Colors.h"
 
 #include <QPainter>
 

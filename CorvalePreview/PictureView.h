@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TemplateIcon.h"
+#include "Platform/Gui/TemplateIcon.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "PreviewPlugin.h"
+#include "CorvalePreview/PreviewPlugin.h"
 
-#include "PreviewViewController.h"
+#include "CorvalePreview/PreviewViewController.h"
 
 namespace corvale {
 

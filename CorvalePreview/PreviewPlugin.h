@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuickLookPreviewing.h"
+#include "CorvalePreview/QuickLookPreviewing.h"
 
 #include <QObject>
 

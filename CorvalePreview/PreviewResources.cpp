@@ -1,4 +1,4 @@
-#include "PreviewResources.h"
+#include "CorvalePreview/PreviewResources.h"
 
 #include <QtGlobal>
 

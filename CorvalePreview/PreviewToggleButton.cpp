@@ -1,8 +1,8 @@
-#include "PreviewToggleButton.h"
+#include "CorvalePreview/PreviewToggleButton.h"
 
-#include "Colors.h"
-#include "PreviewResources.h"
-#include "TemplateIcon.h"
+#include "CorvalePreview/PreviewResources.h"
+#include "Platform/Gui/Colors.h"
+#include "Platform/Gui/TemplateIcon.h"
 
 #include <QCoreApplication>
 #include <QEvent>

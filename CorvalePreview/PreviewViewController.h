@@ -1,17 +1,17 @@
 #pragma once
 
-#include "ArchiveLoader.h"
-#include "ArchiveNode.h"
-#include "BrowserTableModel.h"
-#include "CancellationFlag.h"
-#include "ChildSorter.h"
-#include "DateFormatter.h"
-#include "ExtractionRequester.h"
-#include "FinderListStyle.h"
-#include "NodeKinds.h"
-#include "PercentFormatter.h"
-#include "QuickLookPreviewing.h"
-#include "SortDescriptor.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/CancellationFlag.h"
+#include "CorvalePreview/ArchiveLoader.h"
+#include "CorvalePreview/BrowserTableModel.h"
+#include "CorvalePreview/ChildSorter.h"
+#include "CorvalePreview/ExtractionRequester.h"
+#include "CorvalePreview/NodeKinds.h"
+#include "CorvalePreview/QuickLookPreviewing.h"
+#include "CorvalePreview/SortDescriptor.h"
+#include "Platform/Core/DateFormatter.h"
+#include "Platform/Core/PercentFormatter.h"
+#include "Platform/Gui/FinderListStyle.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "ProminentButton.h"
+#include "CorvalePreview/ProminentButton.h"
 
-#include "Colors.h"
+#include "Platform/Gui/Colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "RoleLabel.h"
+#include "CorvalePreview/RoleLabel.h"
 
 #include <QEvent>
 

@@ -1,7 +1,7 @@
-#include "SegmentedControl.h"
+#include "CorvalePreview/SegmentedControl.h"
 
-#include "Colors.h"
-#include "PreviewResources.h"
+#include "CorvalePreview/PreviewResources.h"
+#include "Platform/Gui/Colors.h"
 
 #include <QMouseEvent>
 #include <QPainter>

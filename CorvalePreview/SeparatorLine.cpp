@@ -1,6 +1,6 @@
-#include "SeparatorLine.h"
+#include "CorvalePreview/SeparatorLine.h"
 
-#include "Colors.h"
+#include "Platform/Gui/Colors.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "Spinner.h"
+#include "CorvalePreview/Spinner.h"
 
-#include "Colors.h"
+#include "Platform/Gui/Colors.h"
 
 #include <QPainter>
 #include <QTimer>

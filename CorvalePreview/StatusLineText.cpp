@@ -1,7 +1,7 @@
-#include "StatusLineText.h"
+#include "CorvalePreview/StatusLineText.h"
 
-#include "PercentFormatter.h"
-#include "SizeText.h"
+#include "Platform/Core/PercentFormatter.h"
+#include "Platform/Core/SizeText.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArchiveNode.h"
+#include "ArchiveCore/ArchiveNode.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "TintedImageView.h"
+#include "CorvalePreview/TintedImageView.h"
 
-#include "PreviewResources.h"
+#include "CorvalePreview/PreviewResources.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Colors.h"
-#include "TemplateIcon.h"
+#include "Platform/Gui/Colors.h"
+#include "Platform/Gui/TemplateIcon.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "EngineChoice.h"
+#include "Extraction/EngineChoice.h"
 
-#include "LibArchiveReader.h"
+#include "ArchiveCore/LibArchiveReader.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExtractionProgress.h"
-#include "ExtractionReport.h"
+#include "Extraction/ExtractionProgress.h"
+#include "Extraction/ExtractionReport.h"
 
 #include <filesystem>
 #include <functional>

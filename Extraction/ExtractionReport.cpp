@@ -1,6 +1,6 @@
-#include "ExtractionReport.h"
+#include "Extraction/ExtractionReport.h"
 
-#include "ExtractorError.h"
+#include "Extraction/ExtractorError.h"
 
 namespace corvale {
 

@@ -1,8 +1,8 @@
-#include "ExtractionRun.h"
+#include "Extraction/ExtractionRun.h"
 
-#include "ExtractorError.h"
-#include "Extractor.h"
-#include "LibArchiveReader.h"
+#include "ArchiveCore/LibArchiveReader.h"
+#include "Extraction/Extractor.h"
+#include "Extraction/ExtractorError.h"
 
 namespace corvale {
 

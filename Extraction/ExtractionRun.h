@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExtractionInteraction.h"
-#include "ExtractorSettings.h"
+#include "Extraction/ExtractionInteraction.h"
+#include "Extraction/ExtractorSettings.h"
 
 #include <filesystem>
 #include <string>

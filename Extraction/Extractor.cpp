@@ -1,14 +1,14 @@
-#include "Extractor.h"
+#include "Extraction/Extractor.h"
 
-#include "EngineChoice.h"
-#include "ExtractorError.h"
-#include "FileSystemOps.h"
-#include "LibArchiveExtraction.h"
-#include "LibArchiveReader.h"
-#include "TextCleanup.h"
-#include "ToolRunner.h"
-#include "UniqueDestination.h"
-#include "ZipWriter.h"
+#include "ArchiveCore/LibArchiveReader.h"
+#include "Extraction/EngineChoice.h"
+#include "Extraction/ExtractorError.h"
+#include "Extraction/FileSystemOps.h"
+#include "Extraction/LibArchiveExtraction.h"
+#include "Extraction/TextCleanup.h"
+#include "Extraction/ToolRunner.h"
+#include "Extraction/UniqueDestination.h"
+#include "Extraction/ZipWriter.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

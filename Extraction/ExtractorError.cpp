@@ -1,6 +1,6 @@
-#include "ExtractorError.h"
+#include "Extraction/ExtractorError.h"
 
-#include "ArchiveProblem.h"
+#include "ArchiveCore/ArchiveProblem.h"
 
 namespace corvale {
 

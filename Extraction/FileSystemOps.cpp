@@ -1,4 +1,4 @@
-#include "FileSystemOps.h"
+#include "Extraction/FileSystemOps.h"
 
 #include <cerrno>
 #include <fcntl.h>

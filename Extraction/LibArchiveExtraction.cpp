@@ -1,9 +1,9 @@
-#include "LibArchiveExtraction.h"
+#include "Extraction/LibArchiveExtraction.h"
 
-#include "FileSystemOps.h"
-#include "LibArchiveReader.h"
-#include "OutputFile.h"
-#include "PathComponents.h"
+#include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/PathComponents.h"
+#include "Extraction/FileSystemOps.h"
+#include "Extraction/OutputFile.h"
 
 #include <algorithm>
 #include <archive.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExtractionProgress.h"
+#include "Extraction/ExtractionProgress.h"
 
 #include <cstdint>
 #include <filesystem>

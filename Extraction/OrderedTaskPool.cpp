@@ -1,4 +1,4 @@
-#include "OrderedTaskPool.h"
+#include "Extraction/OrderedTaskPool.h"
 
 #include <sched.h>
 

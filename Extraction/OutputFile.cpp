@@ -1,6 +1,6 @@
-#include "OutputFile.h"
+#include "Extraction/OutputFile.h"
 
-#include "FileSystemOps.h"
+#include "Extraction/FileSystemOps.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "TextCleanup.h"
+#include "Extraction/TextCleanup.h"
 
 #include <cstdint>
 

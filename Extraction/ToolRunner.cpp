@@ -1,6 +1,6 @@
-#include "ToolRunner.h"
+#include "Extraction/ToolRunner.h"
 
-#include "TextCleanup.h"
+#include "Extraction/TextCleanup.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
-#include "UniqueDestination.h"
+#include "Extraction/UniqueDestination.h"
 
-#include "FileSystemOps.h"
+#include "Extraction/FileSystemOps.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "ZipEntryWriter.h"
+#include "Extraction/ZipEntryWriter.h"
 
-#include "ZipEntryReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
 
 namespace corvale {
 

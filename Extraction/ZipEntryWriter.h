@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ArchiveEntry.h"
-#include "ExtractionProgress.h"
-#include "OutputFile.h"
+#include "ArchiveCore/ArchiveEntry.h"
+#include "Extraction/ExtractionProgress.h"
+#include "Extraction/OutputFile.h"
 
 #include <filesystem>
 

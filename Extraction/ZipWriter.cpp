@@ -1,9 +1,9 @@
-#include "ZipWriter.h"
+#include "Extraction/ZipWriter.h"
 
-#include "FileSystemOps.h"
-#include "UniqueDestination.h"
-#include "ZipDirectoryReader.h"
-#include "ZipEntryWriter.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "Extraction/FileSystemOps.h"
+#include "Extraction/UniqueDestination.h"
+#include "Extraction/ZipEntryWriter.h"
 
 namespace corvale {
 

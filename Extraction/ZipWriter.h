@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ArchiveNode.h"
-#include "ExtractionProgress.h"
-#include "OrderedTaskPool.h"
-#include "OutputFile.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "Extraction/ExtractionProgress.h"
+#include "Extraction/OrderedTaskPool.h"
+#include "Extraction/OutputFile.h"
 
 #include <cstdint>
 #include <filesystem>

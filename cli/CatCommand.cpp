@@ -1,11 +1,11 @@
-#include "ArchiveLister.h"
-#include "ArchiveNode.h"
-#include "Commands.h"
-#include "FailureReport.h"
-#include "LibArchiveReader.h"
-#include "PathComponents.h"
-#include "ZipDirectoryReader.h"
-#include "ZipEntryReader.h"
+#include "ArchiveCore/ArchiveLister.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/PathComponents.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
+#include "cli/Commands.h"
+#include "cli/FailureReport.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
-#include "ExtractionRun.h"
-#include "FailureReport.h"
-#include "TerminalInteraction.h"
+#include "Extraction/ExtractionRun.h"
+#include "cli/FailureReport.h"
+#include "cli/TerminalInteraction.h"
 
 #include <filesystem>
 #include <optional>

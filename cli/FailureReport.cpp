@@ -1,7 +1,7 @@
-#include "FailureReport.h"
+#include "cli/FailureReport.h"
 
-#include "ArchiveProblem.h"
-#include "Commands.h"
+#include "ArchiveCore/ArchiveProblem.h"
+#include "cli/Commands.h"
 
 #include <iostream>
 

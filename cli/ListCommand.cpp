@@ -1,9 +1,9 @@
-#include "ArchiveLister.h"
-#include "Commands.h"
-#include "FailureReport.h"
-#include "ListingArguments.h"
-#include "OutputBuffer.h"
-#include "Timestamp.h"
+#include "ArchiveCore/ArchiveLister.h"
+#include "cli/Commands.h"
+#include "cli/FailureReport.h"
+#include "cli/ListingArguments.h"
+#include "cli/OutputBuffer.h"
+#include "cli/Timestamp.h"
 
 #include <cstdio>
 

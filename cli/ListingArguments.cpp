@@ -1,4 +1,4 @@
-#include "ListingArguments.h"
+#include "cli/ListingArguments.h"
 
 namespace corvale::cli {
 

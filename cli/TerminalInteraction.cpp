@@ -1,6 +1,6 @@
-#include "TerminalInteraction.h"
+#include "cli/TerminalInteraction.h"
 
-#include "ByteCountFormatter.h"
+#include "ArchiveCore/ByteCountFormatter.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "Timestamp.h"
+#include "cli/Timestamp.h"
 
-#include "CivilCalendar.h"
+#include "ArchiveCore/CivilCalendar.h"
 
 namespace corvale::cli {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ArchiveEntry.h"
+#include "ArchiveCore/ArchiveEntry.h"
 
 #include <string>
 

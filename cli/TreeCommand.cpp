@@ -1,10 +1,10 @@
-#include "ArchiveLister.h"
-#include "ArchiveNode.h"
-#include "Commands.h"
-#include "FailureReport.h"
-#include "ListingArguments.h"
-#include "OutputBuffer.h"
-#include "TreeListing.h"
+#include "ArchiveCore/ArchiveLister.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/TreeListing.h"
+#include "cli/Commands.h"
+#include "cli/FailureReport.h"
+#include "cli/ListingArguments.h"
+#include "cli/OutputBuffer.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
-#include "Commands.h"
-#include "FailureReport.h"
+#include "cli/Commands.h"
+#include "cli/FailureReport.h"
 
 #include <csignal>
 #include <cstring>

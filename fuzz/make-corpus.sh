@@ -9,4 +9,4 @@ rm -rf "$output"
 mkdir -p "$output"
 # Some of libarchive's own writers (used only to make seeds) trip ASan's string checks and
 # leak a few bytes; neither says anything about our code.
-ASAN_OPTIONS=replace_str=0:detect_leaks=0 "$build/fuzz/bin/corvale-fuzz-corpus" "$output" 2>/dev/null
+ASAN_OPTIONS=replace_str=0:detect_leaks=0 "$build/fuzz/corvale-fuzz-corpus" "$output" 2>/dev/null

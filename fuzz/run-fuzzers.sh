@@ -18,7 +18,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMP
   -DCORVALE_FUZZ=ON -DCORVALE_SANITIZE=ON -DCORVALE_BUILD_GUI=OFF -DCORVALE_BUILD_TESTS=OFF -DCORVALE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz-targets >/dev/null
 
-bin="$build/fuzz/bin"
+bin="$build/fuzz"
 seeds="$build/fuzz/seeds"
 work="$build/fuzz/corpus"
 logs="$build/fuzz/logs"

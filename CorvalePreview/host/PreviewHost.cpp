@@ -1,6 +1,6 @@
-#include "PreviewHost.h"
+#include "CorvalePreview/host/PreviewHost.h"
 
-#include "QuickLookPreviewing.h"
+#include "CorvalePreview/QuickLookPreviewing.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
-#include "TerminalListing.h"
+#include "CorvalePreview/host/TerminalListing.h"
 
-#include "ArchiveLister.h"
-#include "ArchiveProblem.h"
-#include "TreeListing.h"
+#include "ArchiveCore/ArchiveLister.h"
+#include "ArchiveCore/ArchiveProblem.h"
+#include "ArchiveCore/TreeListing.h"
 
 #include <ostream>
 

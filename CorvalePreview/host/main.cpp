@@ -1,8 +1,8 @@
 // corvale-preview FILE... — shows Corvale's archive preview in a window of its own, the way
 // a file manager's preview service would, or the listing in the terminal without a display.
-#include "PreviewHost.h"
-#include "QuickLookPreviewing.h"
-#include "TerminalListing.h"
+#include "CorvalePreview/QuickLookPreviewing.h"
+#include "CorvalePreview/host/PreviewHost.h"
+#include "CorvalePreview/host/TerminalListing.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Throughput of streamZipEntry on a 200 MB deflated member against zlib's own raw inflate of
 // the same bytes from memory:  inflate_bench [WORK_DIR]
-#include "ZipDirectoryReader.h"
-#include "ZipEntryReader.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
 
 #include <zlib.h>
 

@@ -8,7 +8,7 @@ cli="$build/Corvale.app/bin/corvale-cli"
 work=${BENCH_WORK:-/tmp/corvale-bench}
 mkdir -p "$work"
 big="$work/BIG.zip"
-[ -f "$big" ] || "$build/bench/bin/make_big_zip" "$big" 1000 10 100
+[ -f "$big" ] || "$build/bench/core/make_big_zip" "$big" 1000 10 100
 
 best() {  # best wall time in seconds of N runs of a command
     local runs=$1; shift
@@ -49,4 +49,4 @@ printf 'bsdtar -tf               %6.3f s\n' "$bsdtar_time"
 printf 'corvale-cli list         %6.3f s   (%+.1f %%)\n' "$tgz_time" "$(echo "($tgz_time - $bsdtar_time) * 100 / $bsdtar_time" | bc -l)"
 
 echo "== streamZipEntry against zlib"
-"$build/bench/bin/inflate_bench" "$work"
+"$build/bench/core/inflate_bench" "$work"

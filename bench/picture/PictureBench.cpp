@@ -4,11 +4,11 @@
 // the selection call until the reduced picture is painted. While each load runs, a 5 ms timer
 // on the main thread records the longest gap between its ticks: the pane must never block.
 
-#include "ImagePreviewPane.h"
+#include "CorvalePreview/ImagePreviewPane.h"
 
-#include "SizeText.h"
-#include "TypeRegistry.h"
-#include "ZipDirectoryReader.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "Platform/Core/SizeText.h"
+#include "Platform/Gui/TypeRegistry.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -2,9 +2,9 @@
 // `corvale-cli list ARCHIVE`, the time from the preview's entry call to the first rows drawn
 // (listing, tree, sort, model reset, one paint), and the time to re-sort and redraw the
 // root folder by each column. Best of several runs each. Offscreen platform.
-#include "BrowserTableView.h"
-#include "PreviewViewController.h"
-#include "UserDefaults.h"
+#include "CorvalePreview/BrowserTableView.h"
+#include "CorvalePreview/PreviewViewController.h"
+#include "Platform/Core/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 // from archives that get past the first checks and nothing is downloaded.
 //   corvale-fuzz-corpus OUTPUT-FOLDER
 
-#include "LibArchiveWriter.h"
-#include "ScratchFolder.h"
-#include "ZipBuilder.h"
+#include "tests/support/LibArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <cstdio>
 #include <fstream>

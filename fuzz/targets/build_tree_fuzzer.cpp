@@ -2,11 +2,11 @@
 // files with children, compared with a plain model of the tree rules: which nodes exist,
 // their kinds, their entries, child order, and the folder totals.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "ArchiveNode.h"
-#include "PathComponents.h"
-#include "TreeListing.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/PathComponents.h"
+#include "ArchiveCore/TreeListing.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

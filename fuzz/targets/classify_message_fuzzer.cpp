@@ -2,11 +2,11 @@
 // "needed N bytes, only M available" pattern written out plainly; and the texts that come
 // of any problem.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "ArchiveErrors.h"
-#include "ArchiveProblem.h"
-#include "ByteCountFormatter.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ArchiveProblem.h"
+#include "ArchiveCore/ByteCountFormatter.h"
 
 #include <charconv>
 #include <cstring>

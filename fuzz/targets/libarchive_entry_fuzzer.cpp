@@ -2,10 +2,10 @@
 // gives and for paths it does not have. The limit holds by the bytes that arrive, not only
 // by the header; failures are LibArchiveError or tooLarge, nothing else.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "ArchiveErrors.h"
-#include "LibArchiveReader.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/LibArchiveReader.h"
 
 using namespace corvale;
 

@@ -2,11 +2,11 @@
 // (raw streams, compressed tars, detected formats), then the tree of what it lists. A
 // listing either succeeds or fails with LibArchiveError; a set flag always wins.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "ArchiveErrors.h"
-#include "ArchiveNode.h"
-#include "LibArchiveReader.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/LibArchiveReader.h"
 
 using namespace corvale;
 

@@ -3,12 +3,12 @@
 // may change, and inside it only folders and regular files may appear (links, devices and
 // pipes are left out), never a half-written file.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "ArchiveErrors.h"
-#include "LibArchiveExtraction.h"
-#include "LibArchiveReader.h"
-#include "UniqueDestination.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/LibArchiveReader.h"
+#include "Extraction/LibArchiveExtraction.h"
+#include "Extraction/UniqueDestination.h"
 
 #include <csignal>
 #include <sys/resource.h>

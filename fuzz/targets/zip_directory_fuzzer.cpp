@@ -1,10 +1,10 @@
 // readZipDirectory on arbitrary bytes: it may list or throw its own errors, nothing else,
 // and what it lists must be what its callers can rely on.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "ArchiveErrors.h"
-#include "ZipDirectoryReader.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
 
 #include <system_error>
 

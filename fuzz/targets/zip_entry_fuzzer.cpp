@@ -2,11 +2,11 @@
 // a preview limit. Reads may fail only with ZipEntryError, and the limits must hold while
 // the data arrives, not only by what the directory declares.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "ArchiveErrors.h"
-#include "ZipDirectoryReader.h"
-#include "ZipEntryReader.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
 
 #include <system_error>
 

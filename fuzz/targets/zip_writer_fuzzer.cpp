@@ -3,11 +3,11 @@
 // outside the destination, no link and no half-written file may remain inside it, and the
 // only failures are the readers' errors and the file layer's.
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzSupport.h"
 
-#include "ArchiveErrors.h"
-#include "ZipDirectoryReader.h"
-#include "ZipWriter.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "Extraction/ZipWriter.h"
 
 #include <csignal>
 #include <sys/resource.h>

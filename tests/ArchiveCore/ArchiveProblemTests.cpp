@@ -1,6 +1,6 @@
-#include "ArchiveErrors.h"
-#include "ArchiveProblem.h"
-#include "ByteCountFormatter.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ArchiveProblem.h"
+#include "ArchiveCore/ByteCountFormatter.h"
 
 #include <gtest/gtest.h>
 

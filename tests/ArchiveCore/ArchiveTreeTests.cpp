@@ -1,6 +1,6 @@
-#include "ArchiveNode.h"
-#include "PathComponents.h"
-#include "TreeListing.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/PathComponents.h"
+#include "ArchiveCore/TreeListing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

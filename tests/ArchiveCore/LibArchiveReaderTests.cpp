@@ -1,6 +1,6 @@
-#include "LibArchiveReader.h"
-#include "LibArchiveWriter.h"
-#include "ScratchFolder.h"
+#include "ArchiveCore/LibArchiveReader.h"
+#include "tests/support/LibArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <archive.h>
 #include <archive_entry.h>

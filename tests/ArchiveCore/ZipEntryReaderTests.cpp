@@ -1,7 +1,7 @@
-#include "ScratchFolder.h"
-#include "ZipBuilder.h"
-#include "ZipDirectoryReader.h"
-#include "ZipEntryReader.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The agent client against a stand-in agent on a private session bus of its own.
-#include "PreviewFixture.h"
+#include "tests/CorvalePreview/PreviewFixture.h"
 
-#include "AgentProtocol.h"
-#include "Colors.h"
+#include "Platform/Core/AgentProtocol.h"
+#include "Platform/Gui/Colors.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,6 +1,6 @@
-#include "PreviewFixture.h"
+#include "tests/CorvalePreview/PreviewFixture.h"
 
-#include "LibArchiveWriter.h"
+#include "tests/support/LibArchiveWriter.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,11 +1,11 @@
-#include "ImagePreviewPane.h"
+#include "CorvalePreview/ImagePreviewPane.h"
 
-#include "LibArchiveReader.h"
-#include "LibArchiveWriter.h"
-#include "ScratchFolder.h"
-#include "SizeText.h"
-#include "ZipBuilder.h"
-#include "ZipDirectoryReader.h"
+#include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "Platform/Core/SizeText.h"
+#include "tests/support/LibArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,13 +1,13 @@
-#include "PreviewFixture.h"
+#include "tests/CorvalePreview/PreviewFixture.h"
 
-#include "BrowserTableView.h"
-#include "FormatBadge.h"
-#include "LibArchiveWriter.h"
-#include "PoolBlocker.h"
-#include "RoleLabel.h"
-#include "SegmentedControl.h"
-#include "SizeText.h"
-#include "Spinner.h"
+#include "CorvalePreview/BrowserTableView.h"
+#include "CorvalePreview/FormatBadge.h"
+#include "CorvalePreview/RoleLabel.h"
+#include "CorvalePreview/SegmentedControl.h"
+#include "CorvalePreview/Spinner.h"
+#include "Platform/Core/SizeText.h"
+#include "tests/CorvalePreview/PoolBlocker.h"
+#include "tests/support/LibArchiveWriter.h"
 
 #include <QLabel>
 

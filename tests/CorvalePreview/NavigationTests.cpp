@@ -1,4 +1,4 @@
-#include "PreviewFixture.h"
+#include "tests/CorvalePreview/PreviewFixture.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

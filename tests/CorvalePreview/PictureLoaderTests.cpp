@@ -1,9 +1,9 @@
-#include "PictureLoader.h"
+#include "CorvalePreview/PictureLoader.h"
 
-#include "LibArchiveWriter.h"
-#include "ScratchFolder.h"
-#include "ZipBuilder.h"
-#include "ZipDirectoryReader.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "tests/support/LibArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <QBuffer>
 #include <QImage>

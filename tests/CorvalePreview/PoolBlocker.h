@@ -4,7 +4,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
-#include "PreviewFixture.h"
+#include "tests/CorvalePreview/PreviewFixture.h"
 
 namespace corvale::test {
 

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "BrowserTableView.h"
-#include "CapsuleButton.h"
-#include "FormatBadge.h"
-#include "ImagePreviewPane.h"
-#include "PathBar.h"
-#include "RoleLabel.h"
-#include "SegmentedControl.h"
-#include "Spinner.h"
-#include "TintedImageView.h"
-#include "PreviewViewController.h"
-#include "ScratchFolder.h"
-#include "UserDefaults.h"
-#include "ZipBuilder.h"
+#include "CorvalePreview/BrowserTableView.h"
+#include "CorvalePreview/CapsuleButton.h"
+#include "CorvalePreview/FormatBadge.h"
+#include "CorvalePreview/ImagePreviewPane.h"
+#include "CorvalePreview/PathBar.h"
+#include "CorvalePreview/PreviewViewController.h"
+#include "CorvalePreview/RoleLabel.h"
+#include "CorvalePreview/SegmentedControl.h"
+#include "CorvalePreview/Spinner.h"
+#include "CorvalePreview/TintedImageView.h"
+#include "Platform/Core/UserDefaults.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // Renders the preview's displays to PNG files for a person to look at; the checks here only
 // make sure each picture shows what its name says.
-#include "PreviewFixture.h"
+#include "tests/CorvalePreview/PreviewFixture.h"
 
-#include "ImagePreviewPane.h"
-#include "LibArchiveWriter.h"
+#include "CorvalePreview/ImagePreviewPane.h"
+#include "tests/support/LibArchiveWriter.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,7 +1,7 @@
-#include "PreviewFixture.h"
+#include "tests/CorvalePreview/PreviewFixture.h"
 
-#include "ChildSorter.h"
-#include "FinderHeaderCell.h"
+#include "CorvalePreview/ChildSorter.h"
+#include "CorvalePreview/FinderHeaderCell.h"
 
 #include <QHeaderView>
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "PreviewFixture.h"
+#include "tests/CorvalePreview/PreviewFixture.h"
 
-#include "Colors.h"
-#include "LibArchiveWriter.h"
-#include "PercentFormatter.h"
-#include "SizeText.h"
-#include "StatusLineText.h"
+#include "CorvalePreview/StatusLineText.h"
+#include "Platform/Core/PercentFormatter.h"
+#include "Platform/Core/SizeText.h"
+#include "Platform/Gui/Colors.h"
+#include "tests/support/LibArchiveWriter.h"
 
 namespace corvale {
 namespace {

@@ -1,8 +1,8 @@
-#include "ArchiveErrors.h"
-#include "BalancedLines.h"
-#include "ErrorDisplay.h"
-#include "FormatName.h"
-#include "Fonts.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "CorvalePreview/BalancedLines.h"
+#include "CorvalePreview/ErrorDisplay.h"
+#include "CorvalePreview/FormatName.h"
+#include "Platform/Gui/Fonts.h"
 
 #include <QFontMetricsF>
 #include <QStringList>

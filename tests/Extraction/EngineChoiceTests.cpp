@@ -1,4 +1,4 @@
-#include "EngineChoice.h"
+#include "Extraction/EngineChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "FolderSnapshot.h"
-#include "ScratchFolder.h"
-#include "ZipBuilder.h"
+#include "tests/Extraction/FolderSnapshot.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 

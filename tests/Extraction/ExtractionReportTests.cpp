@@ -1,6 +1,6 @@
-#include "ArchiveErrors.h"
-#include "ExtractionReport.h"
-#include "ExtractorError.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "Extraction/ExtractionReport.h"
+#include "Extraction/ExtractorError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ExtractionRun.h"
-#include "FolderSnapshot.h"
-#include "LibArchiveWriter.h"
-#include "ScratchFolder.h"
-#include "ScriptedInteraction.h"
-#include "ZipBuilder.h"
+#include "Extraction/ExtractionRun.h"
+#include "tests/Extraction/FolderSnapshot.h"
+#include "tests/Extraction/ScriptedInteraction.h"
+#include "tests/support/LibArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 

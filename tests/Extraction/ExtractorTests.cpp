@@ -1,11 +1,11 @@
-#include "ArchiveErrors.h"
-#include "Extractor.h"
-#include "ExtractorError.h"
-#include "FolderSnapshot.h"
-#include "LibArchiveWriter.h"
-#include "ScratchFolder.h"
-#include "ScriptedInteraction.h"
-#include "ZipBuilder.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "Extraction/Extractor.h"
+#include "Extraction/ExtractorError.h"
+#include "tests/Extraction/FolderSnapshot.h"
+#include "tests/Extraction/ScriptedInteraction.h"
+#include "tests/support/LibArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 

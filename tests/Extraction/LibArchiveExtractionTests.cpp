@@ -1,9 +1,9 @@
-#include "ArchiveErrors.h"
-#include "FolderSnapshot.h"
-#include "LibArchiveExtraction.h"
-#include "LibArchiveWriter.h"
-#include "ScratchFolder.h"
-#include "ZipBuilder.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "Extraction/LibArchiveExtraction.h"
+#include "tests/Extraction/FolderSnapshot.h"
+#include "tests/support/LibArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExtractionInteraction.h"
+#include "Extraction/ExtractionInteraction.h"
 
 #include <deque>
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "ScratchFolder.h"
-#include "ToolRunner.h"
+#include "Extraction/ToolRunner.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

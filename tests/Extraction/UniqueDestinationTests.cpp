@@ -1,6 +1,6 @@
-#include "FolderSnapshot.h"
-#include "ScratchFolder.h"
-#include "UniqueDestination.h"
+#include "Extraction/UniqueDestination.h"
+#include "tests/Extraction/FolderSnapshot.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "FolderSnapshot.h"
-#include "OrderedTaskPool.h"
-#include "ScratchFolder.h"
-#include "ZipBuilder.h"
-#include "ZipDirectoryReader.h"
-#include "ZipEntryWriter.h"
-#include "ZipWriter.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "Extraction/OrderedTaskPool.h"
+#include "Extraction/ZipEntryWriter.h"
+#include "Extraction/ZipWriter.h"
+#include "tests/Extraction/FolderSnapshot.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 

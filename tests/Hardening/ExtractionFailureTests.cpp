@@ -2,12 +2,12 @@
 // leaves no file at all (not even a temporary one), what the engine's rules keep stays, and
 // nothing the user already had is replaced or touched.
 
-#include "HostileFixtures.h"
+#include "tests/Hardening/HostileFixtures.h"
 
-#include "LibArchiveExtraction.h"
-#include "LibArchiveWriter.h"
-#include "UniqueDestination.h"
-#include "ZipBuilder.h"
+#include "Extraction/LibArchiveExtraction.h"
+#include "Extraction/UniqueDestination.h"
+#include "tests/support/LibArchiveWriter.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <gmock/gmock.h>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ArchiveErrors.h"
-#include "ExtractionInteraction.h"
-#include "Extractor.h"
-#include "ExtractorError.h"
-#include "ScratchFolder.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "Extraction/ExtractionInteraction.h"
+#include "Extraction/Extractor.h"
+#include "Extraction/ExtractorError.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

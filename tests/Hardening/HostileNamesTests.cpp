@@ -4,13 +4,13 @@
 // everything inside the chosen folder; our own writers must also make nothing but folders
 // and files, and put the members they do write where the cleaned paths say.
 
-#include "HostileFixtures.h"
+#include "tests/Hardening/HostileFixtures.h"
 
-#include "ArchiveLister.h"
-#include "ArchiveNode.h"
-#include "PathComponents.h"
-#include "ZipBuilder.h"
-#include "ZipDirectoryReader.h"
+#include "ArchiveCore/ArchiveLister.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/PathComponents.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <archive.h>
 #include <archive_entry.h>

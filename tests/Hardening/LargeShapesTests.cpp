@@ -2,17 +2,17 @@
 // million entries in one folder, and endless compressed input that only a CancellationFlag
 // can stop. Nothing may overflow the stack, take quadratic time or run for ever.
 
-#include "HostileFixtures.h"
+#include "tests/Hardening/HostileFixtures.h"
 
-#include "ArchiveNode.h"
-#include "LibArchiveExtraction.h"
-#include "LibArchiveReader.h"
-#include "LibArchiveWriter.h"
-#include "PathComponents.h"
-#include "TreeListing.h"
-#include "UniqueDestination.h"
-#include "ZipBuilder.h"
-#include "ZipDirectoryReader.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/PathComponents.h"
+#include "ArchiveCore/TreeListing.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "Extraction/LibArchiveExtraction.h"
+#include "Extraction/UniqueDestination.h"
+#include "tests/support/LibArchiveWriter.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <gmock/gmock.h>
 #include <zlib.h>

@@ -3,11 +3,11 @@
 // whatever its size, a tree costs in proportion to its listing, and forged counts and sizes
 // buy nothing.
 
-#include "ArchiveNode.h"
-#include "ScratchFolder.h"
-#include "ZipBuilder.h"
-#include "ZipDirectoryReader.h"
-#include "ZipEntryReader.h"
+#include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 

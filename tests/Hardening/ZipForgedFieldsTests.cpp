@@ -3,12 +3,12 @@
 // small member that inflates far past the preview's limit. Each ends as the readers' rules
 // say, without a file-layer error and without the lie buying memory or time.
 
-#include "ArchiveErrors.h"
-#include "LibArchiveReader.h"
-#include "ScratchFolder.h"
-#include "ZipBuilder.h"
-#include "ZipDirectoryReader.h"
-#include "ZipEntryReader.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // rules say: an error of the directory reader, a shorter listing, an error of the member
 // reader, or the member's bytes in full; never anything in between.
 
-#include "ArchiveErrors.h"
-#include "ScratchFolder.h"
-#include "ZipBuilder.h"
-#include "ZipDirectoryReader.h"
-#include "ZipEntryReader.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // corvale-cli against the peer tools, on archives those tools make.
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "LibArchiveWriter.h"
+#include "tests/support/LibArchiveWriter.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -1,6 +1,6 @@
-#include "ZipBuilder.h"
+#include "tests/support/ZipBuilder.h"
 
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <zlib.h>
 

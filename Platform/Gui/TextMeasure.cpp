@@ -1,4 +1,4 @@
-#include "TextMeasure.h"
+#include "Platform/Gui/TextMeasure.h"
 
 #include <QFontMetricsF>
 

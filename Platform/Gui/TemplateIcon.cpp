@@ -1,4 +1,4 @@
-#include "TemplateIcon.h"
+#include "Platform/Gui/TemplateIcon.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "FileManagerPreferences.h"
+#include "Platform/Gui/FileManagerPreferences.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Colors.h"
+#include "Platform/Gui/Colors.h"
 
 #include <algorithm>
 

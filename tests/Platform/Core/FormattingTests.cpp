@@ -1,6 +1,6 @@
-#include "DateFormatter.h"
-#include "PercentFormatter.h"
-#include "SizeText.h"
+#include "Platform/Core/DateFormatter.h"
+#include "Platform/Core/PercentFormatter.h"
+#include "Platform/Core/SizeText.h"
 
 #include <gtest/gtest.h>
 

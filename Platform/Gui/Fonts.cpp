@@ -1,4 +1,4 @@
-#include "Fonts.h"
+#include "Platform/Gui/Fonts.h"
 
 #include <QGuiApplication>
 #include <QScreen>

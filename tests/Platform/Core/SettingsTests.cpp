@@ -1,7 +1,7 @@
-#include "BundleInfo.h"
-#include "UserDefaults.h"
+#include "Platform/Core/BundleInfo.h"
+#include "Platform/Core/UserDefaults.h"
 
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

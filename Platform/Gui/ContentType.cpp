@@ -1,4 +1,4 @@
-#include "ContentType.h"
+#include "Platform/Gui/ContentType.h"
 
 namespace corvale {
 

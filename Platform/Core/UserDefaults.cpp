@@ -1,4 +1,4 @@
-#include "UserDefaults.h"
+#include "Platform/Core/UserDefaults.h"
 
 #include <QDir>
 #include <QSettings>

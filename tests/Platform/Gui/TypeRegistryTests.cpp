@@ -1,4 +1,4 @@
-#include "TypeRegistry.h"
+#include "Platform/Gui/TypeRegistry.h"
 
 #include <gtest/gtest.h>
 

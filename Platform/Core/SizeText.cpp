@@ -1,6 +1,6 @@
-#include "SizeText.h"
+#include "Platform/Core/SizeText.h"
 
-#include "ByteCountFormatter.h"
+#include "ArchiveCore/ByteCountFormatter.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
-#include "Colors.h"
-#include "TemplateIcon.h"
-#include "TextMeasure.h"
-#include "TypeRegistry.h"
+#include "Platform/Gui/Colors.h"
+#include "Platform/Gui/TemplateIcon.h"
+#include "Platform/Gui/TextMeasure.h"
+#include "Platform/Gui/TypeRegistry.h"
 
 #include <QApplication>
 #include <QImage>
@@ -9,7 +9,7 @@
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
 
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 using namespace corvale;
 

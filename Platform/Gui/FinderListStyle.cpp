@@ -1,7 +1,7 @@
-#include "FinderListStyle.h"
+#include "Platform/Gui/FinderListStyle.h"
 
-#include "FileManagerPreferences.h"
-#include "Fonts.h"
+#include "Platform/Gui/FileManagerPreferences.h"
+#include "Platform/Gui/Fonts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Logging.h"
+#include "Platform/Core/Logging.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "PercentFormatter.h"
+#include "Platform/Core/PercentFormatter.h"
 
 #include <cmath>
 

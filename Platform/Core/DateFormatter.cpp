@@ -1,4 +1,4 @@
-#include "DateFormatter.h"
+#include "Platform/Core/DateFormatter.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

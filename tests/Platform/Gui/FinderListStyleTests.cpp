@@ -1,5 +1,5 @@
-#include "FileManagerPreferences.h"
-#include "FinderListStyle.h"
+#include "Platform/Gui/FileManagerPreferences.h"
+#include "Platform/Gui/FinderListStyle.h"
 
 #include <gtest/gtest.h>
 

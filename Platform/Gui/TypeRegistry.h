@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ContentType.h"
+#include "Platform/Gui/ContentType.h"
 
 #include <QHash>
 #include <QIcon>

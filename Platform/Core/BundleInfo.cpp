@@ -1,4 +1,4 @@
-#include "BundleInfo.h"
+#include "Platform/Core/BundleInfo.h"
 
 #include <QDir>
 #include <QFile>
