@@ -1,6 +1,12 @@
 #include "Extraction/FileSystemOps.h"
 
 #include <cerrno>
+#include <dirent.h>
+#include <optional>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -13,6 +19,92 @@ bool isFolder(const std::filesystem::path& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// One folder on the way down: its name in its parent, and who the parent is, so that the
+// way back up through ".." can be checked to lead where we came from.
+struct Level {
+    std::string name;
+    dev_t parentDevice;
+    ino_t parentInode;
+    std::set<std::string> failed;  // entries that would not go; passed over on a second look
+};
+
+// Removes the folder's files and links, and names the first folder in it that is still
+// to be removed, if any. A file that will not go is passed over from then on.
+std::optional<std::string> removeFilesUntilFolder(int folder, std::set<std::string>& failed)
+{
+    const int copy = ::dup(folder);
+    if (copy < 0)
+        return std::nullopt;
+    DIR* listing = ::fdopendir(copy);
+    if (!listing) {
+        ::close(copy);
+        return std::nullopt;
+    }
+    std::optional<std::string> found;
+    while (const dirent* item = ::readdir(listing)) {
+        std::string name(item->d_name);
+        if (name == "." || name == ".." || failed.count(name))
+            continue;
+        struct stat info;
+        if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            failed.insert(std::move(name));
+        } else if (S_ISDIR(info.st_mode)) {
+            ::fchmodat(folder, name.c_str(), (info.st_mode & 07777) | S_IRWXU, 0);
+            found = std::move(name);
+            break;
+        } else if (::unlinkat(folder, name.c_str(), 0) != 0) {
+            failed.insert(std::move(name));
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
+// Empties the folder and closes the descriptor. Everything goes relative to open folders,
+// so a tree nested deeper than PATH_MAX goes as well, and only one folder is open at a
+// time, so depth costs no descriptors: the walk climbs back through "..", checking that it
+// arrives at the folder it left.
+void removeContents(int folder)
+{
+    std::vector<Level> levels;
+    std::set<std::string> failedAtTop;
+    for (;;) {
+        std::set<std::string>& failed = levels.empty() ? failedAtTop : levels.back().failed;
+        if (std::optional<std::string> name = removeFilesUntilFolder(folder, failed)) {
+            struct stat here;
+            const int child = ::openat(folder, name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0 || ::fstat(folder, &here) != 0) {
+                if (child >= 0)
+                    ::close(child);
+                failed.insert(*name);
+                continue;
+            }
+            ::close(folder);
+            folder = child;
+            levels.push_back({std::move(*name), here.st_dev, here.st_ino, {}});
+            continue;
+        }
+        if (levels.empty())
+            break;
+        const int parent = ::openat(folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        struct stat info;
+        if (parent < 0 || ::fstat(parent, &info) != 0 || info.st_dev != levels.back().parentDevice || info.st_ino != levels.back().parentInode) {
+            // Something moved the tree while we were inside it; better to stop than to
+            // delete by name somewhere else.
+            if (parent >= 0)
+                ::close(parent);
+            return;
+        }
+        folder = parent;
+        const std::string name = std::move(levels.back().name);
+        levels.pop_back();
+        if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
+            (levels.empty() ? failedAtTop : levels.back().failed).insert(name);
+    }
+    ::close(folder);
 }
 
 void modificationTimes(std::int64_t seconds, timespec (&times)[2])
@@ -61,16 +153,19 @@ void createFolders(const std::filesystem::path& folder)
 
 void removeTree(const std::filesystem::path& path) noexcept
 {
-    std::error_code ignored;
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0)
         return;
-    if (S_ISDIR(info.st_mode)) {
-        ::chmod(path.c_str(), (info.st_mode & 07777) | S_IRWXU);
-        for (std::filesystem::directory_iterator it(path, ignored), end; !ignored && it != end; it.increment(ignored))
-            removeTree(it->path());
+    if (!S_ISDIR(info.st_mode)) {
+        ::unlink(path.c_str());
+        return;
     }
-    std::filesystem::remove(path, ignored);
+    ::chmod(path.c_str(), (info.st_mode & 07777) | S_IRWXU);
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    removeContents(folder);
+    ::rmdir(path.c_str());
 }
 
 void setModificationTime(const std::filesystem::path& path, std::int64_t secondsSinceEpoch) noexcept

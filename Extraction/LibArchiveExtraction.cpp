@@ -60,8 +60,11 @@ class LibArchiveExtraction {
 public:
     LibArchiveExtraction(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
                          const std::optional<std::string>& password, const DestinationFunction& destination, ExtractionProgress* progress)
-        : archive_(archive), folder_(folder), password_(password), destination_(destination), progress_(progress), raw_(isRawStream(archive))
+        : archive_(archive), folder_(folder), password_(password), destination_(destination), progress_(progress), raw_(isRawStream(archive)),
+          wholeArchive_(items.empty())
     {
+        // An item that cleans to nothing (".", "/", "..", "") names no entry: it is passed
+        // over, and never widens the selection to the whole archive.
         for (const std::string& item : items) {
             if (Components components = pathComponents(item); !components.empty())
                 selections_.push_back({std::move(components), std::nullopt, false});
@@ -72,6 +75,8 @@ public:
 
     std::int64_t run()
     {
+        if (!wholeArchive_ && selections_.empty())
+            return 0;
         LibArchiveHandle handle = openArchive(archive_, raw_, password_);
         handle_ = handle.get();
         for (;;) {
@@ -130,7 +135,7 @@ private:
 
     std::optional<Target> targetFor(const Components& components, bool isFolder)
     {
-        if (selections_.empty())
+        if (wholeArchive_)
             return Target{below(folder_, components, 0), nullptr, false};
         Selection* selection = selectionFor(components);
         if (!selection)
@@ -262,7 +267,7 @@ private:
     {
         if (isLeftOut(components))
             return std::nullopt;
-        if (selections_.empty())
+        if (wholeArchive_)
             return below(folder_, components, 0);
         const Selection* selection = selectionFor(components);
         if (!selection || !selection->root)
@@ -309,6 +314,7 @@ private:
     const DestinationFunction& destination_;
     ExtractionProgress* progress_;
     const bool raw_;
+    const bool wholeArchive_;
     struct archive* handle_ = nullptr;
     std::vector<Selection> selections_;
     std::int64_t skipped_ = 0;

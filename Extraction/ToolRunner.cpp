@@ -2,6 +2,7 @@
 
 #include "Extraction/TextCleanup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -57,7 +58,9 @@ public:
         sigaddset(&defaults, SIGTERM);
         ::posix_spawnattr_setsigmask(&attributes_, &none);
         ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
-        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        // A session of its own has no controlling terminal, so a tool that wants a password
+        // cannot open /dev/tty and ask for it where nobody looks: it fails at once instead.
+        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     }
     ~SpawnSetup()
     {
@@ -74,16 +77,72 @@ private:
     posix_spawnattr_t attributes_;
 };
 
+// Keeps the start and the end of what a tool writes, up to toolMessageLimit bytes: the
+// cause usually comes first and the verdict last, and a tool that repeats itself must not
+// fill a report or a log line with thousands of copies.
+class MessageCollector {
+public:
+    void add(const char* bytes, std::size_t count)
+    {
+        const std::size_t toHead = std::min(count, headLimit - std::min(head_.size(), headLimit));
+        head_.append(bytes, toHead);
+        bytes += toHead;
+        count -= toHead;
+        if (count == 0)
+            return;
+        tail_.append(bytes, count);
+        if (tail_.size() > 2 * tailLimit) {
+            tail_.erase(0, tail_.size() - tailLimit);
+            tailCut_ = true;
+        }
+    }
+
+    std::string text() const
+    {
+        if (!tailCut_ && head_.size() + tail_.size() <= toolMessageLimit)
+            return head_ + tail_;
+        return cutAtCharacter(head_) + "\n\u2026\n" + fromCharacter(tail_.substr(tail_.size() - tailLimit));
+    }
+
+private:
+    static constexpr std::size_t headLimit = toolMessageLimit / 2;
+    static constexpr std::size_t tailLimit = toolMessageLimit / 2;
+
+    static bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+    // Cuts fall between characters, never inside one.
+    static std::string cutAtCharacter(std::string text)
+    {
+        std::size_t end = text.size();
+        while (end > 0 && isContinuation(text[end - 1]))
+            --end;
+        if (end > 0 && static_cast<unsigned char>(text[end - 1]) >= 0xC0)
+            --end;
+        text.resize(end);
+        return text;
+    }
+    static std::string fromCharacter(std::string text)
+    {
+        std::size_t start = 0;
+        while (start < text.size() && isContinuation(text[start]))
+            ++start;
+        return text.substr(start);
+    }
+
+    std::string head_;
+    std::string tail_;
+    bool tailCut_ = false;
+};
+
 std::string readUntilEnd(int descriptor)
 {
-    std::string bytes;
+    MessageCollector message;
     char buffer[65536];
     for (;;) {
         const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
         if (count > 0)
-            bytes.append(buffer, static_cast<std::size_t>(count));
+            message.add(buffer, static_cast<std::size_t>(count));
         else if (count == 0 || errno != EINTR)
-            return bytes;
+            return message.text();
     }
 }
 

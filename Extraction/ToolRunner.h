@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -7,17 +8,21 @@
 
 namespace corvale {
 
+// The most of a tool's standard error that is kept: its start and its end.
+inline constexpr std::size_t toolMessageLimit = 4096;
+
 struct ToolResult {
     // The exit status, or the signal number when a signal ended the tool.
     std::int32_t status = 0;
-    // Everything the tool wrote to standard error, as UTF-8 (invalid bytes replaced).
+    // What the tool wrote to standard error, as UTF-8 (invalid bytes replaced); beyond
+    // toolMessageLimit bytes its start and its end, with "…" between them.
     std::string standardError;
 };
 
 // Starts the executable with these arguments, passed as they are (no shell), and waits for
-// it to end. Standard output goes to /dev/null, standard input is inherited, standard error
-// is read while the tool runs so that a chatty tool never blocks on a full pipe. Blocks the
-// calling thread. A tool that cannot be started throws std::system_error.
+// it to end, in a session of its own without a controlling terminal. Standard input and
+// output are /dev/null; standard error is read while the tool runs, so that a chatty tool
+// never blocks on a full pipe. Blocks the calling thread. A tool that cannot be started throws std::system_error.
 ToolResult runTool(const std::filesystem::path& executable, const std::vector<std::string>& arguments);
 
 }  // namespace corvale

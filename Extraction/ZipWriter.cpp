@@ -1,5 +1,6 @@
 #include "Extraction/ZipWriter.h"
 
+#include "ArchiveCore/PathComponents.h"
 #include "ArchiveCore/ZipDirectoryReader.h"
 #include "Extraction/FileSystemOps.h"
 #include "Extraction/UniqueDestination.h"
@@ -16,16 +17,13 @@ struct WalkStopped {};
 
 const ArchiveNode* nodeAtPath(std::string_view itemPath, const ArchiveNode& root)
 {
+    // Cleaned like every entry path of the tree, so "./docs/a.txt" or "docs\\a.txt" finds
+    // what the listing shows as docs/a.txt.
     const ArchiveNode* node = &root;
-    std::size_t start = 0;
-    while (node && start <= itemPath.size()) {
-        std::size_t end = itemPath.find('/', start);
-        if (end == std::string_view::npos)
-            end = itemPath.size();
-        if (end > start)
-            node = node->child(itemPath.substr(start, end - start));
-        start = end + 1;
-    }
+    forEachPathComponent(itemPath, [&](std::string_view name) {
+        if (node)
+            node = node->child(name);
+    });
     return node;
 }
 

@@ -13,8 +13,8 @@
 
 namespace corvale {
 
-// The node an item path names below the root: "/"-separated, empty parts ignored, names
-// matched exactly. Null when a name is missing; the root for a path without names.
+// The node an item path names below the root, its path cleaned as entry paths are (see
+// pathComponents); names matched exactly. Null when a name is missing; the root for a path without names.
 const ArchiveNode* nodeAtPath(std::string_view itemPath, const ArchiveNode& root);
 
 // Our own writer for selected items of a password-less ZIP archive. The walk over the tree

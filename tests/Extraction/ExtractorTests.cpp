@@ -193,3 +193,33 @@ TEST_F(ExtractorTest, TheToolWritesNothingOutsideTheTarget)
     EXPECT_FALSE(std::filesystem::exists(scratch / "escape"));
     EXPECT_FALSE(std::filesystem::exists(sandbox / "planted"));
 }
+
+TEST_F(ExtractorTest, AToolThatWantsAPasswordFailsAtOnceWithAShortMessage)
+{
+    // An encrypted ZIP under another extension goes whole to the tool, which has no password
+    // and no terminal to ask at: it must fail, not wait at a prompt nobody sees.
+    ZipBuilder builder;
+    ZipMember& member = builder.add("secret.txt", "");
+    member.flags = 1;
+    member.payload = std::string(64, '\x5A');
+    member.uncompressedSizeField = 40;
+    builder.write(scratch / "Locked.jar");
+    const auto error = failure<ExtractorError>([&] { extractor().extractArchive(scratch / "Locked.jar", dest, std::nullopt); });
+    EXPECT_EQ(error.code(), ExtractorError::Code::toolFailed);
+    EXPECT_LE(error.text().size(), 4100u);
+    EXPECT_TRUE(namesIn(dest).empty());
+}
+
+TEST_F(ExtractorTest, ToolFailureCleansUpTreesDeeperThanAPathCanName)
+{
+    // A path longer than PATH_MAX: the clean-up cannot name what lies at the bottom.
+    std::string deep;
+    while (deep.size() < 5000)
+        deep += "folder-of-many-letters/";
+    writeArchive(scratch / "deep.tar", ArchiveLayout::pax, {Member::file(deep + "bottom.txt", "down here"), Member::file("big", std::string(400000, 'b'))});
+    const std::string whole = readFile(scratch / "deep.tar");
+    writeFile(scratch / "deep.tar", whole.substr(0, whole.size() - 200000));
+    const auto error = failure<ExtractorError>([&] { extractor().extractArchive(scratch / "deep.tar", dest, std::nullopt); });
+    EXPECT_EQ(error.code(), ExtractorError::Code::toolFailed);
+    EXPECT_TRUE(std::filesystem::is_empty(dest));
+}

@@ -147,6 +147,23 @@ TEST_F(ExtractLibArchive, SelectedFileAndUnmatchedItems)
     EXPECT_TRUE(namesIn(other.path()).empty());
 }
 
+TEST_F(ExtractLibArchive, ItemsThatNameNothingAreSkippedAndNeverMeanTheWholeArchive)
+{
+    // "." and its kind clean to no names at all; once they made the whole archive land in
+    // the chosen folder, over the user's own files.
+    writeArchive(scratch / "a.tar", ArchiveLayout::pax, {Member::file("readme.txt", "from the archive"), Member::file("docs/a.txt", "alpha")});
+    writeFile(out / "readme.txt", "the user's own");
+    for (const std::vector<std::string>& items : std::vector<std::vector<std::string>>{{"."}, {"/"}, {""}, {".."}, {".", "/", "./.."}}) {
+        EXPECT_EQ(extract(scratch / "a.tar", items), 0);
+        EXPECT_TRUE(destination.calls.empty());
+        EXPECT_EQ(namesIn(out), (std::vector<std::string>{"readme.txt"}));
+        EXPECT_EQ(readFile(out / "readme.txt"), "the user's own");
+    }
+    EXPECT_EQ(extract(scratch / "a.tar", {".", "./docs"}), 0);
+    EXPECT_EQ(destination.calls, (std::vector<DestinationCall>{{"docs", true}}));
+    EXPECT_EQ(readFile(out / "readme.txt"), "the user's own");
+}
+
 TEST_F(ExtractLibArchive, WholeArchiveLeavesOutMacMetadataWithoutCounting)
 {
     writeArchive(scratch / "mac.tar", ArchiveLayout::pax,

@@ -75,6 +75,9 @@ TEST(ExtractZipNodeAtPath, FindsNodesByExactNames)
     const Row rows[] = {
         {"", ""},       {"/", ""},          {"docs", "docs"}, {"docs/", "docs"}, {"/docs//sub/deep.txt", "docs/sub/deep.txt"},
         {"Docs", nullptr}, {"top.txt", nullptr}, {"docs/missing", nullptr}, {"docs/readme.txt/x", nullptr},
+        // Cleaned as entry paths are, so the path that works for one engine works for all.
+        {"./docs/readme.txt", "docs/readme.txt"}, {"docs\\sub\\deep.txt", "docs/sub/deep.txt"}, {"docs/./sub/deep.txt", "docs/sub/deep.txt"}, {"docs/../sub", "docs/sub"},
+        {".", ""}, {"..", ""},
     };
     for (const Row& row : rows) {
         const ArchiveNode* node = nodeAtPath(row.path, *root);
