@@ -6,6 +6,7 @@
 #include "ArchiveCore/ZipEntryReader.h"
 #include "cli/Commands.h"
 #include "cli/FailureReport.h"
+#include "cli/Usage.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -64,6 +65,9 @@ void catZipMember(const std::string& archive, const std::string& item)
 
 int runCat(const std::vector<std::string>& arguments)
 {
+    // Only in front: after the archive, "--help" is the name of a member.
+    if (!arguments.empty() && isHelpOption(arguments[0]))
+        return printHelp("cat");
     if (arguments.size() != 2)
         return usageError("cat takes an archive and one item path");
     const std::string& archive = arguments[0];

@@ -3,6 +3,7 @@
 #include "Extraction/ExtractionRun.h"
 #include "cli/FailureReport.h"
 #include "cli/TerminalInteraction.h"
+#include "cli/Usage.h"
 
 #include <filesystem>
 #include <optional>
@@ -22,6 +23,7 @@ struct ExtractArguments {
     std::vector<std::string> items;
     std::filesystem::path destination = ".";
     bool passwordFromStandardInput = false;
+    bool help = false;  // --help given: nothing else counts
 };
 
 // The arguments, or the usage complaint.
@@ -34,6 +36,9 @@ std::optional<ExtractArguments> parse(const std::vector<std::string>& arguments,
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             operands.push_back(argument);
+        } else if (isHelpOption(argument)) {
+            parsed.help = true;
+            return parsed;
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "-C") {
@@ -84,6 +89,8 @@ int runExtract(const std::vector<std::string>& arguments)
     const std::optional<ExtractArguments> parsed = parse(arguments, complaint);
     if (!parsed)
         return usageError(complaint);
+    if (parsed->help)
+        return printHelp("extract");
     // The terminal's habit (tar -C): the folder must be there already.
     if (!isFolder(parsed->destination))
         return usageError("no folder at ‘" + parsed->destination.string() + "’");

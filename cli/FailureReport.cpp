@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ArchiveProblem.h"
 #include "cli/Commands.h"
+#include "cli/Usage.h"
 
 #include <iostream>
 
@@ -25,11 +26,7 @@ int reportFailure(const std::exception_ptr& error)
 
 int usageError(const std::string& text)
 {
-    std::cerr << "corvale-cli: " << text << "\n"
-              << "usage: corvale-cli list [--json] ARCHIVE\n"
-              << "       corvale-cli tree [--json] ARCHIVE\n"
-              << "       corvale-cli cat ARCHIVE ITEM\n"
-              << "       corvale-cli extract ARCHIVE [ITEM...] [-C DIR] [--password-stdin]\n";
+    std::cerr << "corvale-cli: " << text << "\n" << usageSynopsis() << "Run \u201Ccorvale-cli --help\u201D for the options and the exit statuses.\n";
     return exitUsage;
 }
 

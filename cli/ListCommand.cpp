@@ -4,6 +4,7 @@
 #include "cli/ListingArguments.h"
 #include "cli/OutputBuffer.h"
 #include "cli/Timestamp.h"
+#include "cli/Usage.h"
 
 #include <cstdio>
 
@@ -65,6 +66,8 @@ int runList(const std::vector<std::string>& arguments)
     auto parsed = parseListingArguments(arguments, problem);
     if (!parsed)
         return usageError(problem);
+    if (parsed->help)
+        return printHelp("list");
 
     std::vector<ArchiveEntry> entries;
     try {

@@ -1,5 +1,7 @@
 #include "cli/ListingArguments.h"
 
+#include "cli/Usage.h"
+
 namespace corvale::cli {
 
 std::optional<ListingArguments> parseListingArguments(const std::vector<std::string>& arguments, std::string& problem)
@@ -7,7 +9,10 @@ std::optional<ListingArguments> parseListingArguments(const std::vector<std::str
     ListingArguments parsed;
     bool optionsEnded = false;
     for (const std::string& argument : arguments) {
-        if (!optionsEnded && argument == "--json") {
+        if (!optionsEnded && isHelpOption(argument)) {
+            parsed.help = true;
+            return parsed;
+        } else if (!optionsEnded && argument == "--json") {
             parsed.json = true;
         } else if (!optionsEnded && argument == "--") {
             optionsEnded = true;

@@ -9,6 +9,7 @@ namespace corvale::cli {
 // "[--json] ARCHIVE", shared by list and tree.
 struct ListingArguments {
     bool json = false;
+    bool help = false;  // --help given: nothing else counts
     std::string archive;
 };
 

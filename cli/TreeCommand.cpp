@@ -5,6 +5,7 @@
 #include "cli/FailureReport.h"
 #include "cli/ListingArguments.h"
 #include "cli/OutputBuffer.h"
+#include "cli/Usage.h"
 
 #include <cstdio>
 
@@ -64,6 +65,8 @@ int runTree(const std::vector<std::string>& arguments)
     auto parsed = parseListingArguments(arguments, problem);
     if (!parsed)
         return usageError(problem);
+    if (parsed->help)
+        return printHelp("tree");
 
     NodeRef root;
     try {

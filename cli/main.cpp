@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/FailureReport.h"
+#include "cli/Usage.h"
 
 #include <csignal>
 #include <cstring>
@@ -21,10 +22,10 @@ int main(int argc, char** argv)
     };
     if (argc < 2)
         return corvale::cli::usageError("no command given");
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        corvale::cli::usageError("list, tree, cat or extract an archive");
-        return corvale::cli::exitSuccess;
-    }
+    if (corvale::cli::isHelpOption(argv[1]))
+        return corvale::cli::printHelp();
+    if (std::strcmp(argv[1], "--version") == 0)
+        return corvale::cli::printVersion();
     const auto command = commands.find(argv[1]);
     if (command == commands.end())
         return corvale::cli::usageError(std::string("unknown command ‘") + argv[1] + "’");

@@ -1,51 +1,16 @@
 // corvale-cli against the peer tools, on archives those tools make.
-#include "tests/support/ScratchFolder.h"
+#include "tests/cli/CliRun.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <sstream>
-#include <sys/wait.h>
 
 using namespace corvale::test;
 using ::testing::HasSubstr;
 
 namespace {
-
-struct CommandResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string& text)
-{
-    std::string result = "'";
-    for (char c : text)
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
-
-// Runs a shell command line, capturing both output streams.
-CommandResult capture(const std::string& commandLine, const ScratchFolder& scratch)
-{
-    const auto errPath = scratch / ".stderr";
-    CommandResult run;
-    std::FILE* pipe = ::popen((commandLine + " 2>" + quoted(errPath.string())).c_str(), "r");
-    std::array<char, 65536> buffer;
-    std::size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.out.append(buffer.data(), got);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = readFile(errPath);
-    return run;
-}
-
-CommandResult cli(const std::string& arguments, const ScratchFolder& scratch) { return capture(std::string(CORVALE_CLI) + " " + arguments, scratch); }
 
 std::vector<std::string> lines(const std::string& text)
 {
