@@ -1,0 +1,245 @@
+// The agent's service object with a clock and a launcher of the tests' own.
+#include "CorvaleAgent/AgentService.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace corvale {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Deferred tasks on a clock the test moves.
+class ManualTasks : public DeferredTasks {
+public:
+    Ticket schedule(std::chrono::milliseconds delay, std::function<void()> task) override
+    {
+        tasks_.push_back({now_ + delay, ++next_, std::move(task)});
+        return next_;
+    }
+    void cancel(Ticket ticket) override
+    {
+        std::erase_if(tasks_, [ticket](const Task& task) { return task.ticket == ticket; });
+    }
+    std::size_t pendingCount() const override { return tasks_.size(); }
+
+    void advance(std::chrono::milliseconds by)
+    {
+        const std::chrono::milliseconds end = now_ + by;
+        for (;;) {
+            auto due = std::min_element(tasks_.begin(), tasks_.end(), [](const Task& a, const Task& b) { return a.due < b.due; });
+            if (due == tasks_.end() || due->due > end)
+                break;
+            now_ = due->due;
+            std::function<void()> task = std::move(due->task);
+            tasks_.erase(due);
+            task();
+        }
+        now_ = end;
+    }
+
+private:
+    struct Task {
+        std::chrono::milliseconds due;
+        Ticket ticket;
+        std::function<void()> task;
+    };
+    std::vector<Task> tasks_;
+    std::chrono::milliseconds now_{0};
+    Ticket next_ = 0;
+};
+
+struct Launch {
+    QString program;
+    QStringList arguments;
+};
+
+class AgentServiceTest : public ::testing::Test {
+protected:
+    std::unique_ptr<AgentService> makeService(std::optional<HostApplication> host, QString supportPage = "https://example.org/support")
+    {
+        return std::make_unique<AgentService>(
+            std::move(host), std::move(supportPage), tasks,
+            [this](const QString& program, const QStringList& arguments, QString& error) {
+                launches.push_back({program, arguments});
+                if (launchFails)
+                    error = "No such file or directory";
+                return !launchFails;
+            },
+            [this] { ++exits; });
+    }
+    static HostApplication bundleHost() { return {"/opt/Corvale.app", "/opt/Corvale.app/bin/corvale"}; }
+
+    ManualTasks tasks;
+    std::vector<Launch> launches;
+    bool launchFails = false;
+    int exits = 0;
+};
+
+TEST_F(AgentServiceTest, AFreshAgentWaitsForItsFirstCallHoweverLong)
+{
+    auto service = makeService(bundleHost());
+    tasks.advance(24h);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(tasks.pendingCount(), 0u);
+}
+
+TEST_F(AgentServiceTest, ItEndsThirtySecondsAfterTheLastCall)
+{
+    auto service = makeService(bundleHost());
+    EXPECT_TRUE(service->RequestExtraction("/a.zip", {}));
+    EXPECT_EQ(tasks.pendingCount(), 1u) << "the call and the open re-arm one exit, not two";
+    tasks.advance(29999ms);
+    EXPECT_EQ(exits, 0);
+    tasks.advance(1ms);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(tasks.pendingCount(), 0u);
+}
+
+TEST_F(AgentServiceTest, TwoCallsTwentySecondsApartKeepItUntilThirtyAfterTheSecond)
+{
+    auto service = makeService(bundleHost());
+    service->RequestExtraction("/a.zip", {});
+    tasks.advance(20s);
+    service->OpenSupportPage();
+    EXPECT_EQ(tasks.pendingCount(), 1u);
+    tasks.advance(29s);
+    EXPECT_EQ(exits, 0) << "49 s in: the first call's exit must be gone";
+    tasks.advance(1s);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(AgentServiceTest, CallsAnsweredEarlyStillCountAsActivity)
+{
+    auto service = makeService(std::nullopt, "not a url");
+    service->RequestExtraction("/a.zip", {});
+    tasks.advance(25s);
+    service->OpenSupportPage();
+    tasks.advance(25s);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(tasks.pendingCount(), 1u);
+    tasks.advance(5s);
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(AgentServiceTest, ExtractionRepliesAndLogLines)
+{
+    struct Case {
+        const char* name;
+        std::optional<HostApplication> host;
+        QString archive;
+        QStringList items;
+        bool launchFails;
+        bool reply;
+        std::optional<QString> launchedURL;
+        std::vector<std::string> logged;
+        std::vector<std::string> notLogged;
+    };
+    const Case cases[] = {
+        {"no application", std::nullopt, "/a.zip", {}, false, false, std::nullopt, {"Host app: not found"}, {"Cannot open"}},
+        {"empty archive path", bundleHost(), "", {"x"}, false, true, std::nullopt, {"Host app: /opt/Corvale.app"}, {}},
+        {"whole archive", bundleHost(), "/home/ann/Q3 & Q4.zip", {}, false, true, "corvale://extract?archive=/home/ann/Q3%20%26%20Q4.zip",
+         {"Host app: /opt/Corvale.app"}, {"Cannot open"}},
+        {"items", bundleHost(), "/a.zip", {"docs", "docs"}, false, true, "corvale://extract?archive=/a.zip&item=docs&item=docs",
+         {"Host app: /opt/Corvale.app"}, {}},
+        {"the start fails", bundleHost(), "/a.zip", {}, true, false, "corvale://extract?archive=/a.zip",
+         {"Host app: /opt/Corvale.app", "Cannot open host app: No such file or directory"}, {}},
+    };
+    for (const Case& c : cases) {
+        launches.clear();
+        launchFails = c.launchFails;
+        auto service = makeService(c.host);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(service->RequestExtraction(c.archive, c.items), c.reply) << c.name;
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (c.launchedURL) {
+            ASSERT_EQ(launches.size(), 1u) << c.name;
+            EXPECT_EQ(launches[0].program, "/opt/Corvale.app/bin/corvale") << c.name;
+            EXPECT_EQ(launches[0].arguments, QStringList{*c.launchedURL}) << c.name << ": the URL is the one argument";
+        } else {
+            EXPECT_TRUE(launches.empty()) << c.name;
+        }
+        for (const std::string& line : c.logged)
+            EXPECT_NE(log.find(line), std::string::npos) << c.name << ": " << log;
+        for (const std::string& line : c.notLogged)
+            EXPECT_EQ(log.find(line), std::string::npos) << c.name << ": " << log;
+    }
+}
+
+TEST_F(AgentServiceTest, SupportPageReplies)
+{
+    auto invalid = makeService(bundleHost(), "::not a url::");
+    EXPECT_FALSE(invalid->OpenSupportPage());
+    EXPECT_TRUE(launches.empty());
+
+    auto page = makeService(bundleHost(), "https://example.org/support me");
+    EXPECT_FALSE(page->OpenSupportPage()) << "a space makes no URL";
+
+    auto valid = makeService(bundleHost(), "https://example.org/support");
+    EXPECT_TRUE(valid->OpenSupportPage());
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].program, "xdg-open");
+    EXPECT_EQ(launches[0].arguments, QStringList{"https://example.org/support"});
+
+    launchFails = true;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(valid->OpenSupportPage());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot open support page: No such file or directory"), std::string::npos);
+}
+
+// Locating the application: the bundle three levels up, else the desktop entry.
+class HostApplicationTest : public ::testing::Test {
+protected:
+    QString path(const std::string& relative) const { return QString::fromStdString((scratch / relative).string()); }
+    void makeExecutable(const std::string& relative) const
+    {
+        std::filesystem::create_directories((scratch / relative).parent_path());
+        test::writeFile(scratch / relative, "#!/bin/sh\n");
+        std::filesystem::permissions(scratch / relative, std::filesystem::perms::owner_all);
+    }
+    test::ScratchFolder scratch;
+};
+
+TEST_F(HostApplicationTest, TheBundleIsThreeLevelsAboveTheAgent)
+{
+    makeExecutable("Apps/Corvale.app/libexec/corvale/corvale-agent");
+    const auto host = HostApplication::locate(path("Apps/Corvale.app/libexec/corvale/corvale-agent"), QString());
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host->path, path("Apps/Corvale.app"));
+    EXPECT_EQ(host->executable, path("Apps/Corvale.app/bin/corvale"));
+
+    std::filesystem::create_directories(scratch / "elsewhere/a/b");
+    std::filesystem::create_symlink(scratch / "Apps/Corvale.app/libexec/corvale/corvale-agent", scratch / "elsewhere/a/b/agent");
+    const auto linked = HostApplication::locate(path("elsewhere/a/b/agent"), QString());
+    ASSERT_TRUE(linked) << "links are resolved before going up";
+    EXPECT_EQ(linked->path, path("Apps/Corvale.app"));
+}
+
+TEST_F(HostApplicationTest, AnyOtherFolderFallsBackToTheDesktopEntry)
+{
+    makeExecutable("Other/Corvale.App/libexec/corvale/corvale-agent");
+    makeExecutable("Other/Corvale.apps/libexec/corvale/corvale-agent");
+    makeExecutable("programs/my corvale");
+    test::writeFile(scratch / "com.ostrevan.corvale.desktop",
+                    "[Desktop Entry]\nName=Corvale\nExec=\"" + (scratch / "programs/my corvale").string() + "\" %u\n"
+                    "[Desktop Action other]\nExec=/bin/false\n");
+    const QString entry = path("com.ostrevan.corvale.desktop");
+    for (const char* agent : {"Other/Corvale.App/libexec/corvale/corvale-agent", "Other/Corvale.apps/libexec/corvale/corvale-agent"}) {
+        EXPECT_FALSE(HostApplication::locate(path(agent), QString())) << agent << ": the extension must be exactly \"app\"";
+        const auto host = HostApplication::locate(path(agent), entry);
+        ASSERT_TRUE(host) << agent;
+        EXPECT_EQ(host->path, entry);
+        EXPECT_EQ(host->executable, path("programs/my corvale"));
+    }
+    EXPECT_FALSE(HostApplication::locate(QString(), path("missing.desktop")));
+    test::writeFile(scratch / "broken.desktop", "[Desktop Entry]\nExec=\"/unclosed %u\n");
+    EXPECT_FALSE(HostApplication::locate(QString(), path("broken.desktop")));
+}
+
+}  // namespace
+}  // namespace corvale
