@@ -8,10 +8,8 @@
 
 namespace corvale {
 
-// ZIP files by name go to our own directory reader; everything else to libarchive.
-bool isZipArchive(const std::filesystem::path& path);
-
-// The entries of any archive, with the reader chosen by name (compressed streams in raw mode).
+// The entries of any archive, by the reader its format calls for: ZIP files to our own
+// directory reader, everything else to libarchive (compressed streams in raw mode).
 // Throws what the chosen reader throws.
 std::vector<ArchiveEntry> listArchiveEntries(const std::filesystem::path& path, const CancellationFlag* flag = nullptr);
 

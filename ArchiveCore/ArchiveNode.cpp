@@ -1,6 +1,7 @@
 #include "ArchiveCore/ArchiveNode.h"
 
 #include "ArchiveCore/ArchiveTree.h"
+#include "ArchiveCore/PathComponents.h"
 
 #include <algorithm>
 #include <limits>
@@ -42,6 +43,16 @@ void addFile(FolderTotals& into, const ArchiveEntry* entry)
 const FolderTotals& ArchiveNode::totals() const
 {
     return isDirectory_ && folder_ ? folder_->totals : noTotals;
+}
+
+const ArchiveNode* ArchiveNode::descendant(std::string_view itemPath) const
+{
+    const ArchiveNode* node = this;
+    forEachPathComponent(itemPath, [&](std::string_view name) {
+        if (node)
+            node = node->child(name);
+    });
+    return node;
 }
 
 const ArchiveNode* ArchiveNode::child(std::string_view name) const

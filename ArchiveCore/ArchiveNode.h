@@ -46,6 +46,10 @@ public:
 
     // The "/"-joined names from the top level down to this node; "" for the root.
     std::string itemPath() const;
+    // The node that an item path names below this one, by its cleaned components (as the tree
+    // was built), names matched exactly. This node for a path without names; null when a name
+    // is missing.
+    const ArchiveNode* descendant(std::string_view itemPath) const;
 
 private:
     friend class ArchiveTree;

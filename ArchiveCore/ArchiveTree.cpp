@@ -8,15 +8,6 @@
 
 namespace corvale {
 
-namespace {
-
-bool isLeftOut(std::string_view first, std::string_view last)
-{
-    return first == "__MACOSX" || last == ".DS_Store";
-}
-
-}  // namespace
-
 ArchiveTree::ArchiveTree(std::vector<ArchiveEntry> entries) : entries_(std::move(entries))
 {
     build();
@@ -45,7 +36,7 @@ void ArchiveTree::addEntry(const ArchiveEntry& entry)
 {
     components_.clear();
     forEachPathComponent(entry.path, [&](std::string_view part) { components_.push_back(part); });
-    if (components_.empty() || isLeftOut(components_.front(), components_.back()))
+    if (components_.empty() || isMacMetadataPath(components_.front(), components_.back()))
         return;
 
     const std::size_t count = components_.size();

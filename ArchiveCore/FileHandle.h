@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 namespace corvale {
 
@@ -31,5 +32,9 @@ private:
     explicit FileHandle(int descriptor) : descriptor_(descriptor) {}
     int descriptor_ = -1;
 };
+
+// Writes every byte to the descriptor, going on after short writes and signals. Returns 0,
+// or the errno of the write that failed, for the caller to report with its own context.
+int writeAll(int descriptor, std::span<const std::uint8_t> bytes);
 
 }  // namespace corvale

@@ -1,5 +1,6 @@
 #include "ArchiveCore/LibArchiveReader.h"
 
+#include "ArchiveCore/LibArchiveSupport.h"
 #include "ArchiveCore/PathComponents.h"
 
 #include <archive.h>
@@ -7,123 +8,16 @@
 
 #include <algorithm>
 #include <array>
-#include <locale.h>
 #include <string_view>
 
 namespace corvale {
 
 namespace {
 
-constexpr std::size_t openBlockSize = 65536;
-constexpr unsigned fileTypeMask = 0xF000;
-constexpr unsigned directoryType = 0x4000;
-constexpr unsigned symlinkType = 0xA000;
-constexpr unsigned regularType = 0x8000;
-
-constexpr std::array<std::string_view, 16> streamSuffixes = {
-    ".tar.gz", ".tgz", ".tar.bz2", ".tbz", ".tbz2", ".tar.xz", ".txz", ".tar.z",
-    ".taz", ".tar.lzma", ".tlz", ".gz", ".bz2", ".xz", ".lzma", ".z",
-};
-constexpr std::array<std::string_view, 6> shortTarSuffixes = {".tgz", ".tbz", ".tbz2", ".txz", ".taz", ".tlz"};
-constexpr std::array<std::string_view, 5> twoPartTarSuffixes = {".tar.gz", ".tar.bz2", ".tar.xz", ".tar.z", ".tar.lzma"};
-
-// ASCII only: the suffixes are ASCII, and a byte-for-byte lower-casing keeps the lengths of the
-// stored name and of its lower-cased form equal, which streamMemberName relies on.
-std::string lowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-std::string lowerFileName(const std::filesystem::path& path) { return lowerAscii(path.filename().string()); }
-
-template <std::size_t N>
-const std::string_view* findSuffix(std::string_view name, const std::array<std::string_view, N>& suffixes)
-{
-    for (const std::string_view& suffix : suffixes) {
-        if (name.ends_with(suffix))
-            return &suffix;
-    }
-    return nullptr;
-}
-
-std::string errorText(struct archive* handle)
-{
-    const char* text = handle ? archive_error_string(handle) : nullptr;
-    return text ? std::string(text) : std::string();
-}
-
-[[noreturn]] void failWith(struct archive* handle)
-{
-    std::string text = errorText(handle);
-    const ArchiveProblem problem = classifyMessage(text);
-    throw LibArchiveError::failed(std::move(text), problem);
-}
-
 void pollCancellation(const CancellationFlag* flag)
 {
     if (isCancelled(flag))
         throw LibArchiveError::cancelled();
-}
-
-// Appends text as UTF-8, replacing every byte that does not start or continue a well-formed
-// sequence by U+FFFD, so that a name in a legacy code page still shows and never breaks a
-// consumer that expects UTF-8.
-void appendValidUtf8(std::string& out, std::string_view text)
-{
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const unsigned char lead = bytes[i];
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead < 0x80)
-            length = 1;
-        else if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;  // overlong
-            else if (lead == 0xED)
-                high = 0x9F;  // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;  // overlong
-            else if (lead == 0xF4)
-                high = 0x8F;  // beyond U+10FFFF
-        }
-        bool valid = length > 0 && i + length <= size;
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const unsigned char next = bytes[i + k];
-            const unsigned char min = k == 1 ? low : 0x80;
-            const unsigned char max = k == 1 ? high : 0xBF;
-            valid = next >= min && next <= max;
-        }
-        if (valid) {
-            out.append(text.substr(i, length));
-            i += length;
-        } else {
-            out.append(replacement);
-            ++i;
-        }
-    }
-}
-
-bool isValidUtf8(std::string_view text)
-{
-    // The common case is plain ASCII; only names with high bytes pay for a full check.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return true;
-    std::string checked;
-    appendValidUtf8(checked, text);
-    return checked == text;
 }
 
 std::uint64_t headerSize(struct archive_entry* entry)
@@ -165,8 +59,9 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
                   MemberReceiver& receiver)
 {
     const std::vector<std::string> wanted = pathComponents(path);
-    const bool raw = isRawStream(archivePath);
-    const std::vector<std::string> rawComponents = raw ? pathComponents(streamMemberName(archivePath)) : std::vector<std::string>();
+    const ArchiveFormat format = ArchiveFormat::of(archivePath);
+    const bool raw = format.isRawStream();
+    const std::vector<std::string> rawComponents = raw ? pathComponents(format.memberName) : std::vector<std::string>();
 
     Utf8LocaleGuard locale;
     LibArchiveHandle handle = openArchive(archivePath, raw, std::nullopt);
@@ -179,12 +74,12 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
         if (result == ARCHIVE_EOF)
             throw LibArchiveError::failed("entry not found", ArchiveProblem::unreadable());
         if (result < ARCHIVE_WARN || !entry)
-            failWith(a);
+            throwLibArchiveFailure(a);
 
         const bool same = raw ? rawComponents == wanted : matchesComponents(entryPathName(entry), wanted);
         if (!same)
             continue;
-        if ((static_cast<unsigned>(archive_entry_filetype(entry)) & fileTypeMask) != regularType)
+        if (fileTypeOf(entry) != AE_IFREG)
             continue;
         if (archive_entry_is_encrypted(entry))
             throw LibArchiveError::passwordRequired(false);
@@ -217,7 +112,7 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
                 return;
             }
             if (blockResult < ARCHIVE_WARN)
-                failWith(a);
+                throwLibArchiveFailure(a);
             if (!buffer || length < 1)
                 continue;
             const std::uint64_t start = std::max(at, position);
@@ -297,73 +192,15 @@ private:
     const CancellationFlag* flag_;
 };
 
-locale_t utf8Locale()
-{
-    static const locale_t locale = [] {
-        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-            if (locale_t made = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0)))
-                return made;
-        }
-        return static_cast<locale_t>(0);
-    }();
-    return locale;
-}
-
 }  // namespace
 
-bool needsFullRead(const std::filesystem::path& path)
-{
-    return findSuffix(lowerFileName(path), streamSuffixes) != nullptr;
-}
-
-bool isRawStream(const std::filesystem::path& path)
-{
-    if (!needsFullRead(path))
-        return false;
-    const std::string name = lowerFileName(path);
-    return name.find(".tar.") == std::string::npos && findSuffix(name, shortTarSuffixes) == nullptr;
-}
-
-std::string streamMemberName(const std::filesystem::path& path)
-{
-    const std::string name = path.filename().string();
-    if (const std::string_view* suffix = findSuffix(lowerAscii(name), twoPartTarSuffixes))
-        return name.substr(0, name.size() - suffix->size());
-    return path.filename().stem().string();
-}
-
-LibArchiveHandle::~LibArchiveHandle()
-{
-    if (handle_)
-        archive_read_free(handle_);
-}
-
-LibArchiveHandle openArchive(const std::filesystem::path& path, bool raw, const std::optional<std::string>& passphrase)
+std::vector<ArchiveEntry> listArchive(const std::filesystem::path& path, const ArchiveFormat& format, const CancellationFlag* flag)
 {
     Utf8LocaleGuard locale;
-    LibArchiveHandle handle(archive_read_new());
-    struct archive* a = handle.get();
-    if (!a)
-        throw LibArchiveError::failed("", ArchiveProblem::unreadable());
-    archive_read_support_filter_all(a);
-    if (passphrase)
-        archive_read_add_passphrase(a, passphrase->c_str());
-    if (raw)
-        archive_read_support_format_raw(a);
-    else
-        archive_read_support_format_all(a);
-    if (archive_read_open_filename(a, path.c_str(), openBlockSize) != ARCHIVE_OK)
-        failWith(a);  // the handle is freed as the exception leaves
-    return handle;
-}
-
-std::vector<ArchiveEntry> listArchive(const std::filesystem::path& path, bool raw, const CancellationFlag* flag)
-{
-    Utf8LocaleGuard locale;
+    const bool raw = format.isRawStream();
     LibArchiveHandle handle = openArchive(path, raw, std::nullopt);
     struct archive* a = handle.get();
-    const bool stream = needsFullRead(path);
-    const std::string rawName = raw ? streamMemberName(path) : std::string();
+    const bool stream = format.needsFullRead();
 
     std::vector<ArchiveEntry> entries;
     for (;;) {
@@ -373,13 +210,13 @@ std::vector<ArchiveEntry> listArchive(const std::filesystem::path& path, bool ra
         if (result == ARCHIVE_EOF)
             return entries;
         if (result < ARCHIVE_WARN || !entry)
-            failWith(a);
+            throwLibArchiveFailure(a);
 
         ArchiveEntry& listed = entries.emplace_back();
-        listed.path = raw ? rawName : entryPathName(entry);
-        const unsigned type = static_cast<unsigned>(archive_entry_filetype(entry)) & fileTypeMask;
-        listed.isDirectory = type == directoryType;
-        listed.isSymlink = type == symlinkType;
+        listed.path = raw ? format.memberName : entryPathName(entry);
+        const unsigned type = fileTypeOf(entry);
+        listed.isDirectory = type == AE_IFDIR;
+        listed.isSymlink = type == AE_IFLNK;
         listed.isEncrypted = archive_entry_is_encrypted(entry) != 0;
         const bool sized = archive_entry_size_is_set(entry);
         std::uint64_t size = sized ? headerSize(entry) : 0;
@@ -396,7 +233,7 @@ std::vector<ArchiveEntry> listArchive(const std::filesystem::path& path, bool ra
                 if (blockResult == ARCHIVE_EOF)
                     break;
                 if (blockResult < ARCHIVE_WARN)
-                    failWith(a);
+                    throwLibArchiveFailure(a);
                 const std::uint64_t start = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
                 measured = std::max(measured, start + std::min<std::uint64_t>(length, UINT64_MAX - start));
             }
@@ -424,8 +261,7 @@ void streamArchiveEntry(const std::string& path, const std::filesystem::path& ar
 
 bool hasEncryptedEntries(const std::filesystem::path& path)
 {
-    std::string extension = lowerAscii(path.extension().string());
-    if (extension != ".zip" && extension != ".7z" && extension != ".rar")
+    if (!ArchiveFormat::of(path).canHoldEncryptedEntries())
         return false;
     try {
         Utf8LocaleGuard locale;
@@ -443,36 +279,6 @@ bool hasEncryptedEntries(const std::filesystem::path& path)
         // follows will meet the same failure and explain it.
         return false;
     }
-}
-
-Utf8LocaleGuard::Utf8LocaleGuard()
-{
-    if (locale_t locale = utf8Locale())
-        previous_ = uselocale(locale);
-}
-
-Utf8LocaleGuard::~Utf8LocaleGuard()
-{
-    if (previous_)
-        uselocale(static_cast<locale_t>(previous_));
-}
-
-std::string entryPathName(struct archive_entry* entry)
-{
-    // Formats that store UTF-8 themselves (pax, 7z) hand it over unchecked, so both forms go
-    // through the same check.
-    const char* name = archive_entry_pathname_utf8(entry);
-    if (!name)
-        name = archive_entry_pathname(entry);
-    if (!name)
-        return {};
-    const std::string_view text(name);
-    if (isValidUtf8(text))
-        return std::string(text);
-    std::string cleaned;
-    cleaned.reserve(text.size() + 8);
-    appendValidUtf8(cleaned, text);
-    return cleaned;
 }
 
 }  // namespace corvale

@@ -10,6 +10,14 @@ namespace corvale {
 // dropped (".." never climbs, so no cleaned path leaves the archive's root).
 std::vector<std::string> pathComponents(std::string_view path);
 
+// macOS metadata that archivers add ("__MACOSX/…" resource forks, ".DS_Store" files), given
+// the first and the last cleaned component of a path: neither the tree nor an extraction
+// shows it.
+inline bool isMacMetadataPath(std::string_view first, std::string_view last)
+{
+    return first == "__MACOSX" || last == ".DS_Store";
+}
+
 // Calls visit(component) for each cleaned component without allocating; the views point
 // into path.
 template <typename Visitor>

@@ -1,8 +1,8 @@
 #include "ArchiveCore/ZipDirectoryReader.h"
 
 #include "ArchiveCore/CivilCalendar.h"
-
 #include "ArchiveCore/FileHandle.h"
+#include "ArchiveCore/Utf8Repair.h"
 
 #include <algorithm>
 #include <array>
@@ -49,119 +49,21 @@ constexpr std::array<char16_t, 128> codePage437High = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// One step of a strict UTF-8 decoder (well-formed sequences as Unicode defines them: no
-// overlongs, no surrogates, nothing past U+10FFFF). When invalid, length is the maximal
-// subpart, the span that one replacement character stands for.
-struct Utf8Step {
-    std::size_t length;
-    bool valid;
-};
-
-Utf8Step utf8Step(const std::uint8_t* p, const std::uint8_t* end)
-{
-    const std::uint8_t lead = *p;
-    if (lead < 0x80)
-        return {1, true};
-    std::size_t trailing = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        trailing = 1;
-    } else if (lead == 0xE0) {
-        trailing = 2;
-        low = 0xA0;
-    } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
-        trailing = 2;
-    } else if (lead == 0xED) {
-        trailing = 2;
-        high = 0x9F;
-    } else if (lead == 0xF0) {
-        trailing = 3;
-        low = 0x90;
-    } else if (lead >= 0xF1 && lead <= 0xF3) {
-        trailing = 3;
-    } else if (lead == 0xF4) {
-        trailing = 3;
-        high = 0x8F;
-    } else {
-        return {1, false};
-    }
-    for (std::size_t i = 1; i <= trailing; ++i) {
-        if (p + i >= end || p[i] < low || p[i] > high)
-            return {i, false};
-        low = 0x80;
-        high = 0xBF;
-    }
-    return {trailing + 1, true};
-}
-
-bool isStrictUtf8(const std::uint8_t* p, const std::uint8_t* end)
-{
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        const Utf8Step step = utf8Step(p, end);
-        if (!step.valid)
-            return false;
-        p += step.length;
-    }
-    return true;
-}
-
-bool isAscii(const std::uint8_t* p, const std::uint8_t* end)
-{
-    std::uint8_t seen = 0;
-    for (; p < end; ++p)
-        seen |= *p;
-    return seen < 0x80;
-}
-
 std::string decodeName(const std::uint8_t* p, std::size_t size, bool utf8Flag)
 {
-    const std::uint8_t* end = p + size;
-    // Nearly every name in real archives is plain ASCII, and a million of them go by in a
-    // large listing: a single scan and copy settles those.
-    if (isAscii(p, end) || isStrictUtf8(p, end))
-        return std::string(reinterpret_cast<const char*>(p), size);
+    const std::string_view bytes(reinterpret_cast<const char*>(p), size);
+    // A name without the UTF-8 flag that is not valid UTF-8 is in the IBM PC character set, as
+    // the format had it before the flag existed.
+    if (utf8Flag || isValidUtf8(bytes))
+        return repairedUtf8(bytes);
     std::string out;
     out.reserve(size * 2);
-    if (!utf8Flag) {
-        for (; p < end; ++p) {
-            if (*p < 0x80)
-                out += static_cast<char>(*p);
-            else
-                appendUtf8(out, codePage437High[*p - 0x80]);
-        }
-        return out;
-    }
-    while (p < end) {
-        const Utf8Step step = utf8Step(p, end);
-        if (step.valid)
-            out.append(reinterpret_cast<const char*>(p), step.length);
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte < 0x80)
+            out += c;
         else
-            out += "\xEF\xBF\xBD";
-        p += step.length;
+            appendUtf8(out, codePage437High[byte - 0x80]);
     }
     return out;
 }
@@ -325,8 +227,11 @@ void readExtraFields(const std::uint8_t* q, const std::uint8_t* end, ArchiveEntr
         case 0x7075:
             // Version 1 is the only one defined; the CRC of the plain name is not checked,
             // since a name that decodes is better than one that does not.
-            if (size >= 6 && data[0] == 1 && isStrictUtf8(data + 5, blockEnd))
-                entry.path.assign(reinterpret_cast<const char*>(data + 5), static_cast<std::size_t>(blockEnd - (data + 5)));
+            if (size >= 6 && data[0] == 1) {
+                const std::string_view name(reinterpret_cast<const char*>(data + 5), static_cast<std::size_t>(blockEnd - (data + 5)));
+                if (isValidUtf8(name))
+                    entry.path.assign(name);
+            }
             break;
         case 0x5455:
             if (size >= 5 && (data[0] & 1) != 0)

@@ -1,5 +1,7 @@
 #include "ArchiveCore/ZipEntryReader.h"
 
+#include "ArchiveCore/FileHandle.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -49,8 +51,6 @@ public:
 private:
     z_stream stream_ {};
 };
-
-}  // namespace
 
 void copyStored(FileHandle& file, std::uint64_t count, const ByteSink& sink)
 {
@@ -103,6 +103,13 @@ void inflateRaw(FileHandle& file, std::uint64_t count, const ByteSink& sink)
     }
 }
 
+}  // namespace
+
+bool isReadableZipEntry(const ArchiveEntry& entry)
+{
+    return !entry.isEncrypted && !entry.isSymlink && (entry.method == 0 || entry.method == 8);
+}
+
 void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, const ByteSink& sink)
 {
     FileHandle file = FileHandle::openOrThrow(archive);
@@ -134,9 +141,7 @@ void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& arch
 
 std::vector<std::uint8_t> readZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, std::uint64_t maxSize)
 {
-    if (entry.isEncrypted || entry.isSymlink)
-        throw ZipEntryError(ZipEntryError::Code::unsupported);
-    if (entry.method != 0 && entry.method != 8)
+    if (!isReadableZipEntry(entry))
         throw ZipEntryError(ZipEntryError::Code::unsupported);
     if (entry.uncompressedSize > maxSize)
         throw ZipEntryError(ZipEntryError::Code::tooLarge);

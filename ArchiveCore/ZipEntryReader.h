@@ -2,33 +2,28 @@
 
 #include "ArchiveCore/ArchiveEntry.h"
 #include "ArchiveCore/ArchiveErrors.h"
-#include "ArchiveCore/FileHandle.h"
+#include "ArchiveCore/ByteSink.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <span>
 #include <vector>
 
 namespace corvale {
 
-// Receives a member's bytes in order, in chunks of at most 256 KiB. Throwing stops the read
-// at once; the exception reaches the caller unchanged.
-using ByteSink = std::function<void(std::span<const std::uint8_t> chunk)>;
-
-inline constexpr std::size_t zipChunkSize = 262144;
+// The largest member read into memory for a preview: 50 MiB.
 inline constexpr std::uint64_t previewSizeLimit = 52428800;
 
+// Whether our readers can deliver the member's bytes: neither encrypted nor a link, stored
+// (method 0) or deflated (method 8). The ZIP writer writes exactly these.
+bool isReadableZipEntry(const ArchiveEntry& entry);
+
 // Reads one member listed by readZipDirectory: method 0 is copied, anything else inflated as
-// raw DEFLATE (callers pass only 0 and 8). Throws ZipEntryError::damaged, the file layer's
+// raw DEFLATE (callers pass only readable entries). Throws ZipEntryError::damaged, the file layer's
 // std::system_error, or whatever the sink throws.
 void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, const ByteSink& sink);
 
 // The member's bytes in memory, refused when they cannot be previewed or pass maxSize
 // (declared or delivered).
 std::vector<std::uint8_t> readZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, std::uint64_t maxSize);
-
-void copyStored(FileHandle& file, std::uint64_t count, const ByteSink& sink);
-void inflateRaw(FileHandle& file, std::uint64_t count, const ByteSink& sink);
 
 }  // namespace corvale

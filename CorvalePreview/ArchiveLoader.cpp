@@ -1,7 +1,6 @@
 #include "CorvalePreview/ArchiveLoader.h"
 
-#include "ArchiveCore/LibArchiveReader.h"
-#include "ArchiveCore/ZipDirectoryReader.h"
+#include "ArchiveCore/ArchiveLister.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -9,19 +8,9 @@
 
 namespace corvale {
 
-bool ArchiveLoader::isZip(const std::filesystem::path& archive)
-{
-    std::string extension = archive.extension().string();
-    for (char& c : extension)
-        c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-    return extension == ".zip";
-}
-
 NodeRef ArchiveLoader::loadArchive(const std::filesystem::path& archive, const CancellationFlag* flag)
 {
-    if (isZip(archive))
-        return buildTree(readZipDirectory(archive));
-    return buildTree(listArchive(archive, isRawStream(archive), flag));
+    return buildTree(listArchiveEntries(archive, flag));
 }
 
 void ArchiveLoader::start(QObject* context, const std::filesystem::path& archive, CancellationFlagRef flag, Apply apply)

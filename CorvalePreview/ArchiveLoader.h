@@ -19,10 +19,9 @@ public:
     using Result = std::variant<NodeRef, std::exception_ptr>;
     using Apply = std::function<void(const Result& result)>;
 
-    // The body that runs on the pool: readZipDirectory for ".zip" (whatever its case; the
-    // flag is not consulted, the directory read is short), libarchive for everything else.
+    // The body that runs on the pool: the listing by the reader the archive's format calls
+    // for (the ZIP directory read is short and does not consult the flag), then the tree.
     static NodeRef loadArchive(const std::filesystem::path& archive, const CancellationFlag* flag);
-    static bool isZip(const std::filesystem::path& archive);
 
     // Starts loadArchive on the global thread pool and returns at once. `apply` runs on the
     // thread of `context` once the read ends, and never after `context` is destroyed.

@@ -26,7 +26,6 @@ public:
     void openSupportPage() const;
 
     void setBus(QDBusConnection bus) { bus_ = std::move(bus); }
-    const QDBusConnection& bus() const { return bus_; }
 
 private:
     QDBusConnection bus_;

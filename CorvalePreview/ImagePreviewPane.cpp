@@ -1,5 +1,6 @@
 #include "CorvalePreview/ImagePreviewPane.h"
 
+#include "ArchiveCore/ZipEntryReader.h"
 #include "CorvalePreview/BalancedLines.h"
 #include "CorvalePreview/HoverButton.h"
 #include "CorvalePreview/OutlineBox.h"
@@ -302,7 +303,7 @@ void ImagePreviewPane::showNode(const NodeRef& node, const std::filesystem::path
     const QString date = entry && entry->modified ? modifiedText(*entry->modified) : QString();
     const QIcon icon = descriptions_.iconFor ? descriptions_.iconFor(lowerCaseExtension(*node), node->isDirectory()) : QIcon();
 
-    if (isPicture(*node) && (!entry || entry->uncompressedSize <= largestPicture))
+    if (isPicture(*node) && (!entry || entry->uncompressedSize <= previewSizeLimit))
         startLoad(node, archive, info, date, icon);
     else
         showIcon(icon, nameOf(*node), info, date);

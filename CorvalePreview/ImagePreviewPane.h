@@ -58,7 +58,6 @@ public:
     enum class Display { placeholder, loading, summary, icon, picture };
 
     static constexpr int paneWidth = 260;
-    static constexpr std::uint64_t largestPicture = 52428800;
     static constexpr int iconSide = 128;
 
     explicit ImagePreviewPane(QWidget* parent = nullptr);

@@ -25,10 +25,8 @@ const NodeKinds::Extension& NodeKinds::extension(std::string_view name)
         return *found;
     Extension described;
     described.lowerCased = lowerExtension(name);
-    described.type = TypeRegistry::typeForExtensionOrData(described.lowerCased);
-    described.kind = registry_.kindText(described.type);
+    described.kind = registry_.kindText(TypeRegistry::typeForExtensionOrData(described.lowerCased));
     described.icon = registry_.iconFor(described.lowerCased, false);
-    described.isPicture = TypeRegistry::isImageExtension(described.lowerCased);
     // The probe only borrows the name's bytes; the key has to own a copy.
     return *extensions_.insert(QByteArray(raw.data(), qsizetype(raw.size())), described);
 }
@@ -36,15 +34,6 @@ const NodeKinds::Extension& NodeKinds::extension(std::string_view name)
 bool NodeKinds::isSymlink(const ArchiveNode& node) const
 {
     return node.entry() && node.entry()->isSymlink;
-}
-
-ContentType NodeKinds::contentTypeOf(const ArchiveNode& node)
-{
-    if (node.isDirectory())
-        return TypeRegistry::folderType();
-    if (isSymlink(node))
-        return TypeRegistry::symlinkType();
-    return extension(node.name()).type;
 }
 
 QString NodeKinds::kindText(const ArchiveNode& node)
@@ -76,11 +65,6 @@ QIcon NodeKinds::iconFor(const ArchiveNode& node)
         return folderIcon_;
     }
     return extension(node.name()).icon;
-}
-
-bool NodeKinds::isPictureName(std::string_view name)
-{
-    return extension(name).isPicture;
 }
 
 }  // namespace corvale

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ArchiveCore/ArchiveNode.h"
-#include "Platform/Gui/ContentType.h"
 #include "Platform/Gui/TypeRegistry.h"
 
 #include <QByteArray>
@@ -13,10 +12,10 @@
 
 namespace corvale {
 
-// Kind texts, content types and icons of tree nodes. The registry is asked once per distinct
-// extension as it is spelled in the archive; every later node with that spelling is a hash
-// look-up on its raw bytes, with no text built, so that drawing, sorting by kind and the
-// picture pane never go back to the MIME database for a row.
+// Kind texts and icons of tree nodes. The registry is asked once per distinct extension as it
+// is spelled in the archive; every later node with that spelling is a hash look-up on its raw
+// bytes, with no text built, so that drawing and sorting by kind never go back to the MIME
+// database for a row.
 class NodeKinds {
 public:
     NodeKinds() = default;
@@ -24,11 +23,9 @@ public:
     NodeKinds& operator=(const NodeKinds&) = delete;
 
     QString kindText(const ArchiveNode& node);
-    ContentType contentTypeOf(const ArchiveNode& node);
     // The icon for a lower-cased extension, or the folder icon.
     QIcon iconFor(const QString& extension, bool isFolder);
     QIcon iconFor(const ArchiveNode& node);
-    bool isPictureName(std::string_view name);
 
     // The part of the name after its last full stop, lower-cased; empty when there is none
     // or when the only full stop starts the name.
@@ -39,10 +36,8 @@ public:
 private:
     struct Extension {
         QString lowerCased;
-        ContentType type;
         QString kind;
         QIcon icon;
-        bool isPicture = false;
     };
     static std::string_view rawExtension(std::string_view name);
     const Extension& extension(std::string_view name);

@@ -1,5 +1,6 @@
 #include "CorvalePreview/PictureLoader.h"
 
+#include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/LibArchiveReader.h"
 #include "ArchiveCore/ZipEntryReader.h"
 
@@ -8,7 +9,6 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -16,19 +16,12 @@ namespace corvale {
 
 namespace {
 
-bool isZipArchive(const std::filesystem::path& archive)
-{
-    std::string extension = archive.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return extension == ".zip";
-}
-
 std::vector<std::uint8_t> readMember(const std::filesystem::path& archive, const std::optional<ArchiveEntry>& entry,
                                      const std::string& itemPath, const CancellationFlag* flag)
 {
-    if (entry && isZipArchive(archive))
-        return readZipEntry(*entry, archive, PictureLoader::sizeLimit);
-    return readArchiveEntry(itemPath, archive, PictureLoader::sizeLimit, flag);
+    if (entry && ArchiveFormat::of(archive).isZip())
+        return readZipEntry(*entry, archive, previewSizeLimit);
+    return readArchiveEntry(itemPath, archive, previewSizeLimit, flag);
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ struct LoadedPicture {
 // only copies and the shared flag, and every failure is simply "no picture".
 class PictureLoader {
 public:
-    static constexpr std::uint64_t sizeLimit = 52428800;
     static constexpr int longestSide = 1200;
 
     // ZIP archives with a listed entry go through the ZIP entry reader; everything else through

@@ -1,6 +1,7 @@
 #include "CorvalePreview/PreviewViewController.h"
 
-#include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ArchiveFormat.h"
 #include "CorvalePreview/BalancedLines.h"
 #include "CorvalePreview/BrowserContentArea.h"
 #include "CorvalePreview/BrowserItemDelegate.h"
@@ -501,7 +502,7 @@ void PreviewViewController::setContentVisible(bool visible)
 
 void PreviewViewController::beginReading(const std::filesystem::path& archive)
 {
-    if (!needsFullRead(archive)) {
+    if (!ArchiveFormat::of(archive).needsFullRead()) {
         startLoad(archive);
         return;
     }

@@ -1,5 +1,6 @@
 #include "CorvalePreview/StatusLineText.h"
 
+#include "ArchiveCore/ArchiveFormat.h"
 #include "Platform/Core/PercentFormatter.h"
 #include "Platform/Core/SizeText.h"
 
@@ -17,11 +18,6 @@ QString countText(std::int64_t count, const char* one, const char* many)
 {
     // One text per form, the number a placeholder of it, so that translations can move it.
     return count == 1 ? tr(one) : tr(many).arg(count);
-}
-
-bool isZip(const std::filesystem::path& archive)
-{
-    return QString::fromStdString(archive.extension().string()).toLower() == QLatin1String(".zip");
 }
 
 }  // namespace
@@ -57,7 +53,7 @@ std::uint64_t compressedSize(std::uint64_t zipCompressedTotal, const std::option
 {
     if (!archive)
         return 0;
-    if (isZip(*archive))
+    if (ArchiveFormat::of(*archive).isZip())
         return zipCompressedTotal;
     std::error_code error;
     const auto size = std::filesystem::file_size(*archive, error);

@@ -1,28 +1,16 @@
 #include "Extraction/EngineChoice.h"
 
-#include "ArchiveCore/LibArchiveReader.h"
-
-#include <algorithm>
-
 namespace corvale {
 
-bool hasZipExtension(const std::filesystem::path& archive)
+Engine chooseEngine(const ArchiveFormat& format, bool wholeArchive, bool hasPassword)
 {
-    std::string extension = archive.filename().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".zip";
-}
-
-Engine chooseEngine(const std::filesystem::path& archive, bool wholeArchive, bool hasPassword)
-{
-    if (isRawStream(archive))
+    if (format.isRawStream())
         return Engine::libArchive;
     if (hasPassword)
         return Engine::libArchive;
-    const bool zip = hasZipExtension(archive);
     if (wholeArchive)
-        return zip ? Engine::dittoTool : Engine::tarTool;
-    return zip ? Engine::zipWriter : Engine::libArchive;
+        return format.isZip() ? Engine::dittoTool : Engine::tarTool;
+    return format.isZip() ? Engine::zipWriter : Engine::libArchive;
 }
 
 }  // namespace corvale

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <filesystem>
+#include "ArchiveCore/ArchiveFormat.h"
 
 namespace corvale {
 
@@ -13,9 +13,6 @@ enum class Engine {
 
 // Which engine extracts the archive. A single compressed file is always extracted as its
 // one member, without a password.
-Engine chooseEngine(const std::filesystem::path& archive, bool wholeArchive, bool hasPassword);
-
-// Whether the archive goes by its ZIP name ("zip" in any letter case).
-bool hasZipExtension(const std::filesystem::path& archive);
+Engine chooseEngine(const ArchiveFormat& format, bool wholeArchive, bool hasPassword);
 
 }  // namespace corvale

@@ -59,13 +59,14 @@ std::optional<std::filesystem::path> Extractor::chooseDestination(const std::fil
 void Extractor::extractArchive(const std::filesystem::path& archive, const std::filesystem::path& folder, const std::optional<std::string>& password)
 {
     requireArchive(archive);
-    if (isRawStream(archive)) {
-        extractItems({streamMemberName(archive)}, archive, folder, std::nullopt);
+    const ArchiveFormat format = ArchiveFormat::of(archive);
+    if (format.isRawStream()) {
+        extractItems({format.memberName}, archive, folder, std::nullopt);
         return;
     }
-    const std::string name = streamMemberName(archive);
+    const std::string& name = format.memberName;
     ProgressScope scope(interaction_, archive);
-    switch (chooseEngine(archive, true, password.has_value())) {
+    switch (chooseEngine(format, true, password.has_value())) {
     case Engine::libArchive:
         extractWholeWithLibArchive(archive, createFreshFolder(name, folder), password, scope.progress());
         return;
@@ -128,7 +129,7 @@ std::int64_t Extractor::writeItems(const std::vector<std::string>& items, const 
                                    const std::optional<std::string>& password, ExtractionProgress& progress)
 {
     std::int64_t skipped = 0;
-    if (chooseEngine(archive, false, password.has_value()) == Engine::zipWriter) {
+    if (chooseEngine(ArchiveFormat::of(archive), false, password.has_value()) == Engine::zipWriter) {
         interaction_.runBlocking([&] { skipped = ZipWriter(archive, settings_.zipWriterThreads, &progress).writeItems(items, folder); });
         return skipped;
     }

@@ -1,6 +1,8 @@
 #include "Extraction/LibArchiveExtraction.h"
 
-#include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ArchiveFormat.h"
+#include "ArchiveCore/LibArchiveSupport.h"
 #include "ArchiveCore/PathComponents.h"
 #include "Extraction/FileSystemOps.h"
 #include "Extraction/OutputFile.h"
@@ -20,10 +22,6 @@ namespace corvale {
 namespace {
 
 using Components = std::vector<std::string>;
-
-constexpr unsigned typeMask = 0xF000;
-constexpr unsigned folderType = 0x4000;
-constexpr unsigned regularFileType = 0x8000;
 
 std::string errorText(struct archive* handle)
 {
@@ -60,7 +58,7 @@ class LibArchiveExtraction {
 public:
     LibArchiveExtraction(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
                          const std::optional<std::string>& password, const DestinationFunction& destination, ExtractionProgress* progress)
-        : archive_(archive), folder_(folder), password_(password), destination_(destination), progress_(progress), raw_(isRawStream(archive)),
+        : archive_(archive), folder_(folder), password_(password), destination_(destination), progress_(progress), format_(ArchiveFormat::of(archive)),
           wholeArchive_(items.empty())
     {
         // An item that cleans to nothing (".", "/", "..", "") names no entry: it is passed
@@ -77,17 +75,15 @@ public:
     {
         if (!wholeArchive_ && selections_.empty())
             return 0;
-        LibArchiveHandle handle = openArchive(archive_, raw_, password_);
+        LibArchiveHandle handle = openArchive(archive_, format_.isRawStream(), password_);
         handle_ = handle.get();
         for (;;) {
             struct archive_entry* entry = nullptr;
             const int result = archive_read_next_header(handle_, &entry);
             if (result == ARCHIVE_EOF)
                 break;
-            if (result < ARCHIVE_WARN || !entry) {
-                const std::string message = errorText(handle_);
-                throw LibArchiveError::failed(message, classifyMessage(message));
-            }
+            if (result < ARCHIVE_WARN || !entry)
+                throwLibArchiveFailure(handle_);
             extractEntry(entry);
         }
         return skipped_;
@@ -107,14 +103,14 @@ private:
 
     Components componentsOf(struct archive_entry* entry) const
     {
-        if (raw_)
-            return {streamMemberName(archive_)};
+        if (format_.isRawStream())
+            return {format_.memberName};
         return pathComponents(entryPathName(entry));
     }
 
     static bool isLeftOut(const Components& components)
     {
-        return components.empty() || components.front() == "__MACOSX" || components.back() == ".DS_Store";
+        return components.empty() || isMacMetadataPath(components.front(), components.back());
     }
 
     Selection* selectionFor(const Components& components)
@@ -151,14 +147,14 @@ private:
         const Components components = componentsOf(entry);
         if (isLeftOut(components))
             return;
-        const unsigned type = archive_entry_filetype(entry) & typeMask;
-        std::optional<Target> target = targetFor(components, type == folderType);
+        const unsigned type = fileTypeOf(entry);
+        std::optional<Target> target = targetFor(components, type == AE_IFDIR);
         if (!target)
             return;
         const bool encrypted = archive_entry_is_encrypted(entry) != 0;
-        if (type == folderType)
+        if (type == AE_IFDIR)
             writeFolder(entry, target->path);
-        else if (type == regularFileType || isDatalessHardLink(entry)) {
+        else if (type == AE_IFREG || isDatalessHardLink(entry)) {
             if (encrypted && !password_)
                 throw LibArchiveError::passwordRequired(false);
             if (isDatalessHardLink(entry))
@@ -313,7 +309,7 @@ private:
     const std::optional<std::string>& password_;
     const DestinationFunction& destination_;
     ExtractionProgress* progress_;
-    const bool raw_;
+    const ArchiveFormat format_;
     const bool wholeArchive_;
     struct archive* handle_ = nullptr;
     std::vector<Selection> selections_;

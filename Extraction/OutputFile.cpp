@@ -1,5 +1,6 @@
 #include "Extraction/OutputFile.h"
 
+#include "ArchiveCore/FileHandle.h"
 #include "Extraction/FileSystemOps.h"
 
 #include <atomic>
@@ -69,18 +70,8 @@ void OutputFile::createNamedTemporary()
 
 void OutputFile::append(std::span<const std::uint8_t> bytes)
 {
-    const std::uint8_t* next = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor_, next, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throwFileError(target_);
-        }
-        next += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    if (const int error = writeAll(descriptor_, bytes))
+        throwFileError(error, target_);
 }
 
 void OutputFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t count)

@@ -1,5 +1,6 @@
 #include "Extraction/ToolRunner.h"
 
+#include "ArchiveCore/Utf8Repair.h"
 #include "Extraction/TextCleanup.h"
 
 #include <algorithm>
@@ -185,7 +186,7 @@ ToolResult runTool(const std::filesystem::path& executable, const std::vector<st
     }
     writer.close();  // the tool holds the only writer now, so end of file means it is done
     ToolResult result;
-    result.standardError = lossyUtf8(readUntilEnd(reader.get()));
+    result.standardError = repairedUtf8(readUntilEnd(reader.get()));
     result.status = waitForExit(child);
     return result;
 }

@@ -4,15 +4,10 @@
 
 namespace corvale {
 
-bool isWritableZipEntry(const ArchiveEntry& entry)
-{
-    return !entry.isEncrypted && !entry.isSymlink && (entry.method == 0 || entry.method == 8);
-}
-
 void writeZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, const std::filesystem::path& target,
                    OutputFile::Existing existing, ExtractionProgress* progress)
 {
-    if (!isWritableZipEntry(entry))
+    if (!isReadableZipEntry(entry))
         throw ZipEntryError(ZipEntryError::Code::unsupported);
     OutputFile file(target);
     streamZipEntry(entry, archive, [&](std::span<const std::uint8_t> chunk) {

@@ -9,14 +9,11 @@
 namespace corvale {
 
 // Writes one stored or deflated ZIP member to `target`, whose folder must exist, and gives
-// it the member's date. Encrypted members, links and other methods throw
-// ZipEntryError::unsupported (callers leave them out before). Other failures are the
+// it the member's date. A member that isReadableZipEntry refuses throws
+// ZipEntryError::unsupported (callers leave those out before). Other failures are the
 // reader's ZipEntryError or the file layer's std::system_error; a failed member leaves
 // nothing at the target.
 void writeZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, const std::filesystem::path& target,
                    OutputFile::Existing existing = OutputFile::Existing::replace, ExtractionProgress* progress = nullptr);
-
-// Whether the ZIP writer can write this member at all.
-bool isWritableZipEntry(const ArchiveEntry& entry);
 
 }  // namespace corvale

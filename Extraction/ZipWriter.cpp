@@ -1,7 +1,7 @@
 #include "Extraction/ZipWriter.h"
 
-#include "ArchiveCore/PathComponents.h"
 #include "ArchiveCore/ZipDirectoryReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
 #include "Extraction/FileSystemOps.h"
 #include "Extraction/UniqueDestination.h"
 #include "Extraction/ZipEntryWriter.h"
@@ -14,18 +14,6 @@ namespace {
 struct WalkStopped {};
 
 }  // namespace
-
-const ArchiveNode* nodeAtPath(std::string_view itemPath, const ArchiveNode& root)
-{
-    // Cleaned like every entry path of the tree, so "./docs/a.txt" or "docs\\a.txt" finds
-    // what the listing shows as docs/a.txt.
-    const ArchiveNode* node = &root;
-    forEachPathComponent(itemPath, [&](std::string_view name) {
-        if (node)
-            node = node->child(name);
-    });
-    return node;
-}
 
 ZipWriter::ZipWriter(std::filesystem::path archive, unsigned threads, ExtractionProgress* progress)
     : archive_(std::move(archive)), progress_(progress), pool_(threads == 0 ? availableCores() : threads)
@@ -47,7 +35,7 @@ std::int64_t ZipWriter::writeItems(const std::vector<std::string>& items, const 
         for (const std::string& item : items) {
             // A path without names is the whole tree, which has no name to go under; the
             // libarchive writer drops such items too.
-            const ArchiveNode* node = nodeAtPath(item, *root);
+            const ArchiveNode* node = root->descendant(item);
             if (node && node != root.get())
                 writeItem(*node, folder, skipped);
         }
@@ -117,7 +105,7 @@ void ZipWriter::writeFolder(const ArchiveNode& node, const std::filesystem::path
 void ZipWriter::writeFile(const ArchiveNode& node, const std::filesystem::path& target, std::int64_t& skipped, OutputFile::Existing existing)
 {
     const ArchiveEntry* entry = node.entry();
-    if (!entry || !isWritableZipEntry(*entry)) {
+    if (!entry || !isReadableZipEntry(*entry)) {
         ++skipped;
         return;
     }

@@ -13,10 +13,6 @@
 
 namespace corvale {
 
-// The node an item path names below the root, its path cleaned as entry paths are (see
-// pathComponents); names matched exactly. Null when a name is missing; the root for a path without names.
-const ArchiveNode* nodeAtPath(std::string_view itemPath, const ArchiveNode& root);
-
 // Our own writer for selected items of a password-less ZIP archive. The walk over the tree
 // (folders, names, the skipped count) is done in order on the calling thread; the files'
 // data is written on a pool, since members are independent and inflating them is the cost.

@@ -1,15 +1,13 @@
-#include "ArchiveCore/ArchiveLister.h"
+#include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/FileHandle.h"
 #include "ArchiveCore/LibArchiveReader.h"
-#include "ArchiveCore/PathComponents.h"
 #include "ArchiveCore/ZipDirectoryReader.h"
 #include "ArchiveCore/ZipEntryReader.h"
 #include "cli/Commands.h"
 #include "cli/FailureReport.h"
 #include "cli/Usage.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <system_error>
 #include <unistd.h>
 
@@ -19,28 +17,8 @@ namespace {
 
 void writeToStandardOutput(std::span<const std::uint8_t> chunk)
 {
-    const std::uint8_t* data = chunk.data();
-    std::size_t left = chunk.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::system_error(errno, std::generic_category(), "write");
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-}
-
-const ArchiveNode* nodeAtItemPath(const ArchiveNode& root, const std::string& item)
-{
-    const ArchiveNode* node = &root;
-    forEachPathComponent(item, [&](std::string_view name) {
-        if (node)
-            node = node->child(name);
-    });
-    return node == &root ? nullptr : node;
+    if (const int error = writeAll(STDOUT_FILENO, chunk))
+        throw std::system_error(error, std::generic_category(), "write");
 }
 
 [[noreturn]] void throwNotFound()
@@ -52,11 +30,11 @@ const ArchiveNode* nodeAtItemPath(const ArchiveNode& root, const std::string& it
 void catZipMember(const std::string& archive, const std::string& item)
 {
     const NodeRef root = buildTree(readZipDirectory(archive));
-    const ArchiveNode* node = nodeAtItemPath(*root, item);
+    const ArchiveNode* node = root->descendant(item);
     if (!node || node->isDirectory() || !node->entry())
         throwNotFound();
     const ArchiveEntry& entry = *node->entry();
-    if (entry.isEncrypted || entry.isSymlink || (entry.method != 0 && entry.method != 8))
+    if (!isReadableZipEntry(entry))
         throw ZipEntryError(ZipEntryError::Code::unsupported);
     streamZipEntry(entry, archive, writeToStandardOutput);
 }
@@ -73,7 +51,7 @@ int runCat(const std::vector<std::string>& arguments)
     const std::string& archive = arguments[0];
     const std::string& item = arguments[1];
     try {
-        if (isZipArchive(archive))
+        if (ArchiveFormat::of(archive).isZip())
             catZipMember(archive, item);
         else
             streamArchiveEntry(item, archive, writeToStandardOutput);

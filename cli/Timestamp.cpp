@@ -53,10 +53,4 @@ std::size_t writeUtcTimestamp(ArchiveTime time, char* out)
     return static_cast<std::size_t>(end - out);
 }
 
-std::string utcTimestamp(ArchiveTime time)
-{
-    char text[utcTimestampMaximumLength];
-    return std::string(text, writeUtcTimestamp(time, text));
-}
-
 }  // namespace corvale::cli

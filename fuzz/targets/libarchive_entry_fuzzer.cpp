@@ -6,6 +6,7 @@
 
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
 
 using namespace corvale;
 
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::string> members = {"", "missing/member", "../x"};
     try {
-        for (const ArchiveEntry& entry : listArchive(path, isRawStream(path))) {
+        for (const ArchiveEntry& entry : listArchive(path, ArchiveFormat::of(path))) {
             if (members.size() == pathsTried)
                 break;
             members.push_back(entry.path);

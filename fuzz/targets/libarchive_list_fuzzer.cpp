@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::vector<std::string>& names = fuzz::archiveNames();
     const std::filesystem::path path = fuzz::writeNamedInput(names[data[0] % names.size()], data + 1, size - 1);
-    const bool raw = isRawStream(path);
+    const ArchiveFormat format = ArchiveFormat::of(path);
 
     try {
-        const std::vector<ArchiveEntry> entries = listArchive(path, raw);
-        if (raw)
+        const std::vector<ArchiveEntry> entries = listArchive(path, format);
+        if (format.isRawStream())
             fuzz::check(entries.size() <= 1, "a raw stream with several members");
         for (const ArchiveEntry& entry : entries)
             fuzz::check(entry.compressedSize == 0 && entry.method == 0 && entry.localHeaderOffset == 0, "ZIP fields set by libarchive's lister");
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CancellationFlag flag;
     flag.cancel();
     try {
-        listArchive(path, raw, &flag);
+        listArchive(path, format, &flag);
         fuzz::fail("a cancelled listing that finished");
     } catch (const LibArchiveError& error) {
         // Opening comes before the first poll, so an unopenable file still fails as such.

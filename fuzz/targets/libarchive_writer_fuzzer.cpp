@@ -31,7 +31,7 @@ std::vector<std::string> itemsFor(const std::filesystem::path& archive, std::uin
 {
     std::vector<std::string> items;
     try {
-        for (const ArchiveEntry& entry : listArchive(archive, isRawStream(archive))) {
+        for (const ArchiveEntry& entry : listArchive(archive, ArchiveFormat::of(archive))) {
             if (items.size() == 6)
                 break;
             items.push_back(entry.path);

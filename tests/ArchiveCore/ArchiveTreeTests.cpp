@@ -43,9 +43,7 @@ std::vector<std::string> namesOf(const ArchiveNode& node)
 
 const ArchiveNode* at(const ArchiveNode& root, std::string_view itemPath)
 {
-    const ArchiveNode* node = &root;
-    forEachPathComponent(itemPath, [&](std::string_view name) { node = node ? node->child(name) : nullptr; });
-    return node;
+    return root.descendant(itemPath);
 }
 
 }  // namespace
@@ -267,4 +265,34 @@ TEST(TreeListing, IndentsSortedChildrenAndSums)
               "  x9  5 bytes\n"
               "  x10  2 KB\n"
               "3 files, 1 folder, 2 KB\n");
+}
+
+TEST(ArchiveTree, DescendantFindsNodesByExactNames)
+{
+    std::vector<ArchiveEntry> entries;
+    for (const char* path : {"docs/", "docs/readme.txt", "docs/sub/deep.txt", "Top.txt"}) {
+        ArchiveEntry entry;
+        entry.path = path;
+        entry.isDirectory = entry.path.ends_with('/');
+        entries.push_back(entry);
+    }
+    NodeRef root = buildTree(entries);
+    struct Row {
+        const char* path;
+        const char* found;  // item path of the result; null for none
+    };
+    const Row rows[] = {
+        {"", ""},       {"/", ""},          {"docs", "docs"}, {"docs/", "docs"}, {"/docs//sub/deep.txt", "docs/sub/deep.txt"},
+        {"Docs", nullptr}, {"top.txt", nullptr}, {"docs/missing", nullptr}, {"docs/readme.txt/x", nullptr},
+        // Cleaned as entry paths are, so the path that works for one engine works for all.
+        {"./docs/readme.txt", "docs/readme.txt"}, {"docs\\sub\\deep.txt", "docs/sub/deep.txt"}, {"docs/./sub/deep.txt", "docs/sub/deep.txt"}, {"docs/../sub", "docs/sub"},
+        {".", ""}, {"..", ""},
+    };
+    for (const Row& row : rows) {
+        const ArchiveNode* node = root->descendant(row.path);
+        if (!row.found)
+            EXPECT_EQ(node, nullptr) << row.path;
+        else
+            EXPECT_TRUE(node && node->itemPath() == row.found) << row.path;
+    }
 }

@@ -1,4 +1,6 @@
 #include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/LibArchiveSupport.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
 #include "tests/support/LibArchiveWriter.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -23,6 +25,17 @@ using namespace corvale::test;
 namespace {
 
 constexpr std::int64_t someTime = 1700000000;
+
+// The format a reader is told to use: one raw stream, or every format.
+ArchiveFormat readAs(const std::filesystem::path& path, bool raw)
+{
+    ArchiveFormat format = ArchiveFormat::of(path);
+    if (raw)
+        format.kind = ArchiveFormat::Kind::rawStream;
+    else if (format.isRawStream())
+        format.kind = ArchiveFormat::Kind::indexed;
+    return format;
+}
 
 std::string randomBytes(std::size_t count, std::uint32_t seed)
 {
@@ -123,46 +136,6 @@ std::vector<ArchiveMember> commonMembers(bool withLink)
 
 }  // namespace
 
-// --- file-name rules ----------------------------------------------------------------------
-
-struct NameRule {
-    const char* path;
-    bool fullRead;
-    bool raw;
-    const char* member;
-};
-
-TEST(LibArchiveNameRules, TellStreamsFromArchives)
-{
-    const NameRule rules[] = {
-        {"notes.txt.gz", true, true, "notes.txt"},
-        {"report.txt.gz", true, true, "report.txt"},
-        {"data.tar.gz", true, false, "data"},
-        {"photos.tgz", true, false, "photos"},
-        {"x.tar.old.gz", true, false, "x.tar.old"},
-        {"Backup.TAR.GZ", true, false, "Backup"},
-        {"logs.TAR.BZ2", true, false, "logs"},
-        {"a.tar.lzma", true, false, "a"},
-        {"old.tar.Z", true, false, "old"},
-        {"pkg.TXZ", true, false, "pkg"},
-        {"dump.sql.BZ2", true, true, "dump.sql"},
-        {"trace.xz", true, true, "trace"},
-        {"legacy.Z", true, true, "legacy"},
-        {"/some/dir.tar.gz/inner.lzma", true, true, "inner"},
-        {"plain.zip", false, false, "plain"},
-        {"bundle.7z", false, false, "bundle"},
-        {"disc.iso", false, false, "disc"},
-        {"archive.tar", false, false, "archive"},
-        {"gzip", false, false, "gzip"},
-    };
-    for (const NameRule& rule : rules) {
-        SCOPED_TRACE(rule.path);
-        EXPECT_EQ(needsFullRead(rule.path), rule.fullRead);
-        EXPECT_EQ(isRawStream(rule.path), rule.raw);
-        EXPECT_EQ(streamMemberName(rule.path), rule.member);
-    }
-}
-
 // --- listing ------------------------------------------------------------------------------
 
 struct ListingCase {
@@ -216,7 +189,7 @@ TEST(LibArchiveListing, ReportsEveryMemberWithItsFacts)
         ScratchFolder folder;
         const auto path = folder / row.fileName;
         writeArchive(path, row.layout, commonMembers(row.withLink));
-        std::vector<Listed> listed = facts(listArchive(path, isRawStream(path)));
+        std::vector<Listed> listed = facts(listArchive(path, ArchiveFormat::of(path)));
         // ISO lists its root folder as "." with the time the image was made.
         const auto root = std::find_if(listed.begin(), listed.end(), [](const Listed& e) { return e.path == "."; });
         if (row.layout == ArchiveLayout::iso9660 && root != listed.end()) {
@@ -236,9 +209,9 @@ TEST(LibArchiveListing, RawStreamIsOneMemberOfItsDecompressedSize)
     const auto path = folder / "notes.txt.gz";
     const std::string text = randomBytes(300000, 3);
     writeArchive(path, ArchiveLayout::rawGz, {ArchiveMember::file("whatever-the-stream-says", text)});
-    ASSERT_TRUE(isRawStream(path));
+    ASSERT_TRUE(ArchiveFormat::of(path).isRawStream());
 
-    const std::vector<Listed> listed = facts(listArchive(path, true));
+    const std::vector<Listed> listed = facts(listArchive(path, ArchiveFormat::of(path)));
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].path, "notes.txt");
     EXPECT_EQ(listed[0].size, text.size());
@@ -275,7 +248,7 @@ TEST(LibArchiveListing, AgreesWithBsdtarOnAnArchiveBsdtarMade)
     ASSERT_GE(expected.size(), 7u);
 
     std::vector<std::pair<std::string, std::uint64_t>> actual;
-    for (const ArchiveEntry& entry : listArchive(archive, false))
+    for (const ArchiveEntry& entry : listArchive(archive, ArchiveFormat::of(archive)))
         actual.emplace_back(entry.path, entry.uncompressedSize);
     EXPECT_EQ(actual, expected);
 }
@@ -308,7 +281,7 @@ TEST(LibArchiveListing, DamagedArchiveFailsAsAWhole)
         const std::string whole = readFile(path);
         writeFile(path, whole.substr(0, whole.size() / 2));
 
-        const LibArchiveError error = libArchiveErrorOf([&] { listArchive(path, isRawStream(path)); });
+        const LibArchiveError error = libArchiveErrorOf([&] { listArchive(path, ArchiveFormat::of(path)); });
         EXPECT_EQ(error.code(), LibArchiveError::Code::failed);
         EXPECT_EQ(error.problem(), classifyMessage(error.raw()));
         EXPECT_EQ(error.problem().kind(), row.kind) << error.raw();
@@ -336,7 +309,7 @@ TEST(LibArchiveOpen, RefusesWhatItCannotOpen)
         const LibArchiveError error = libArchiveErrorOf([&] { openArchive(row.path, row.raw, std::nullopt); });
         EXPECT_EQ(error.code(), LibArchiveError::Code::failed);
         EXPECT_EQ(error.problem().kind(), row.kind) << error.raw();
-        EXPECT_EQ(libArchiveErrorOf([&] { listArchive(row.path, row.raw); }).code(), LibArchiveError::Code::failed);
+        EXPECT_EQ(libArchiveErrorOf([&] { listArchive(row.path, readAs(row.path, row.raw)); }).code(), LibArchiveError::Code::failed);
     }
 }
 
@@ -362,7 +335,7 @@ TEST(LibArchiveCancellation, PreCancelledFlagStopsEveryWalk)
     flag.cancel();
 
     const std::function<void()> walks[] = {
-        [&] { listArchive(path, false, &flag); },
+        [&] { listArchive(path, ArchiveFormat::of(path), &flag); },
         [&] { readArchiveEntry("a.txt", path, 100, &flag); },
         [&] { streamArchiveEntry("a.txt", path, [](std::span<const std::uint8_t>) {}, &flag); },
     };
@@ -388,7 +361,7 @@ TEST(LibArchiveCancellation, CancellingFromAnotherThreadEndsAListingUnderWay)
 
     CancellationFlag flag;
     std::optional<LibArchiveError> outcome;
-    std::thread reader([&] { outcome = libArchiveErrorOf([&] { listArchive(pipe, false, &flag); }); });
+    std::thread reader([&] { outcome = libArchiveErrorOf([&] { listArchive(pipe, ArchiveFormat::of(pipe), &flag); }); });
 
     const int fd = ::open(pipe.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
@@ -520,7 +493,7 @@ TEST(LibArchiveRead, SparseHolesBecomeZeros)
         writeArchive(path, ArchiveLayout::pax, {ArchiveMember{"holes.bin", ArchiveMember::Kind::file, logical, someTime, row.regions}});
         ASSERT_LT(std::filesystem::file_size(path), 100000u) << "the writer did not keep the holes";
 
-        const std::vector<Listed> listed = facts(listArchive(path, false));
+        const std::vector<Listed> listed = facts(listArchive(path, ArchiveFormat::of(path)));
         ASSERT_EQ(listed.size(), 1u);
         EXPECT_EQ(listed[0].size, row.size);
 
@@ -576,7 +549,7 @@ TEST(LibArchiveEncryption, EncryptedMembersAreListedButNotRead)
         ASSERT_EQ(runCommand("cd " + quoted(folder.path()) + " && " + row.command), 0);
         const auto path = folder / row.fileName;
 
-        const std::vector<Listed> listed = facts(listArchive(path, false));
+        const std::vector<Listed> listed = facts(listArchive(path, ArchiveFormat::of(path)));
         ASSERT_EQ(listed.size(), 1u);
         EXPECT_EQ(listed[0].path, "secret.txt");
         EXPECT_TRUE(listed[0].isEncrypted);
@@ -641,7 +614,7 @@ TEST(LibArchiveNames, ComeOutAsUtf8UnderTheCLocale)
         SCOPED_TRACE(row.fileName);
         const auto path = folder / row.fileName;
         writeArchive(path, row.layout, {ArchiveMember::file(name, "content")});
-        const std::vector<ArchiveEntry> entries = listArchive(path, false);
+        const std::vector<ArchiveEntry> entries = listArchive(path, ArchiveFormat::of(path));
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].path, name);
         EXPECT_EQ(asString(readArchiveEntry(name, path, 100)), "content");
@@ -649,7 +622,7 @@ TEST(LibArchiveNames, ComeOutAsUtf8UnderTheCLocale)
 
     const auto gz = folder / "\xC3\x9C" "ber.txt.gz";
     writeArchive(gz, ArchiveLayout::rawGz, {ArchiveMember::file("x", "raw content")});
-    const std::vector<ArchiveEntry> entries = listArchive(gz, isRawStream(gz));
+    const std::vector<ArchiveEntry> entries = listArchive(gz, ArchiveFormat::of(gz));
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].path, "\xC3\x9C" "ber.txt");
     EXPECT_EQ(entries[0].uncompressedSize, 11u);
@@ -700,11 +673,27 @@ TEST(LibArchiveNames, InvalidUtf8IsReplacedNotPassedOn)
             SCOPED_TRACE(std::string(localeName) + " " + row.listed);
             const auto path = folder / "odd.tar";
             writeFile(path, ustarWithName(row.stored, "x"));
-            const std::vector<ArchiveEntry> entries = listArchive(path, false);
+            const std::vector<ArchiveEntry> entries = listArchive(path, ArchiveFormat::of(path));
             ASSERT_EQ(entries.size(), 1u);
             EXPECT_EQ(entries[0].path, row.listed);
             EXPECT_EQ(entries[0].uncompressedSize, 1u);
         }
+    }
+}
+
+// The ZIP reader and libarchive repair a bad name alike, so that the same name reads the same
+// in a .zip and in a .tar.
+TEST(LibArchiveNames, RepairedAsTheZipReaderRepairsThem)
+{
+    ScratchFolder folder;
+    for (const std::string stored : {"x\xF0\x9F\x98.txt", "a\xE2\x82x", "caf\xE9.txt", "\xC0\x80z"}) {
+        SCOPED_TRACE(::testing::PrintToString(stored));
+        const auto path = folder / "odd.tar";
+        writeFile(path, ustarWithName(stored, "x"));
+        const std::vector<ArchiveEntry> entries = listArchive(path, ArchiveFormat::of(path));
+        ASSERT_EQ(entries.size(), 1u);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(stored.data());
+        EXPECT_EQ(entries[0].path, decodeEntryName({bytes, stored.size()}, true));
     }
 }
 

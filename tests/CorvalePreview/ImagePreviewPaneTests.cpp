@@ -66,14 +66,7 @@ std::string pngOfExactly(std::size_t total)
 
 const ArchiveNode* find(const NodeRef& root, std::string_view path)
 {
-    const ArchiveNode* node = root.get();
-    std::size_t start = 0;
-    while (node && start <= path.size()) {
-        const std::size_t slash = std::min(path.find('/', start), path.size());
-        node = node->child(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return node;
+    return root->descendant(path);
 }
 
 class ImagePreviewPaneTest : public ::testing::Test {
@@ -103,7 +96,7 @@ protected:
     {
         archive = folder / "fixture.tar.gz";
         test::writeArchive(archive, ArchiveLayout::tarGz, members);
-        root = buildTree(listArchive(archive, false));
+        root = buildTree(listArchive(archive, ArchiveFormat::of(archive)));
     }
 
     std::vector<NodeRef> nodes(std::initializer_list<std::string_view> paths) const

@@ -30,14 +30,7 @@ protected:
 
     NodeRef folder(std::string_view path)
     {
-        const ArchiveNode* node = controller->root().get();
-        std::string_view rest = path;
-        while (!rest.empty()) {
-            const auto slash = rest.find('/');
-            node = node->child(rest.substr(0, slash));
-            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        }
-        return shareNode(controller->root(), node);
+        return shareNode(controller->root(), controller->root()->descendant(path));
     }
     void openRow(std::string_view name)
     {

@@ -30,5 +30,5 @@ TEST(ExtractEngineChoice, FollowsTheTable)
         {"/a/zip", false, false, Engine::libArchive},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(chooseEngine(row.archive, row.whole, row.password), row.engine) << row.archive << " whole " << row.whole << " password " << row.password;
+        EXPECT_EQ(chooseEngine(ArchiveFormat::of(row.archive), row.whole, row.password), row.engine) << row.archive << " whole " << row.whole << " password " << row.password;
 }

@@ -58,36 +58,6 @@ struct ExtractZipWriter : ::testing::Test {
 
 }  // namespace
 
-TEST(ExtractZipNodeAtPath, FindsNodesByExactNames)
-{
-    std::vector<ArchiveEntry> entries;
-    for (const char* path : {"docs/", "docs/readme.txt", "docs/sub/deep.txt", "Top.txt"}) {
-        ArchiveEntry entry;
-        entry.path = path;
-        entry.isDirectory = entry.path.ends_with('/');
-        entries.push_back(entry);
-    }
-    NodeRef root = buildTree(entries);
-    struct Row {
-        const char* path;
-        const char* found;  // item path of the result; null for none
-    };
-    const Row rows[] = {
-        {"", ""},       {"/", ""},          {"docs", "docs"}, {"docs/", "docs"}, {"/docs//sub/deep.txt", "docs/sub/deep.txt"},
-        {"Docs", nullptr}, {"top.txt", nullptr}, {"docs/missing", nullptr}, {"docs/readme.txt/x", nullptr},
-        // Cleaned as entry paths are, so the path that works for one engine works for all.
-        {"./docs/readme.txt", "docs/readme.txt"}, {"docs\\sub\\deep.txt", "docs/sub/deep.txt"}, {"docs/./sub/deep.txt", "docs/sub/deep.txt"}, {"docs/../sub", "docs/sub"},
-        {".", ""}, {"..", ""},
-    };
-    for (const Row& row : rows) {
-        const ArchiveNode* node = nodeAtPath(row.path, *root);
-        if (!row.found)
-            EXPECT_EQ(node, nullptr) << row.path;
-        else
-            EXPECT_TRUE(node && node->itemPath() == row.found) << row.path;
-    }
-}
-
 TEST_F(ExtractZipWriter, WritesSelectedFoldersAndFilesWithTheirDates)
 {
     ZipBuilder builder;

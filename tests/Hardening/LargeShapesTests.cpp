@@ -6,6 +6,7 @@
 
 #include "ArchiveCore/ArchiveNode.h"
 #include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/ZipEntryReader.h"
 #include "ArchiveCore/PathComponents.h"
 #include "ArchiveCore/TreeListing.h"
 #include "ArchiveCore/ZipDirectoryReader.h"
@@ -66,7 +67,7 @@ TEST(DeepPath, PaxArchiveOfAHundredThousandFolders)
     const std::filesystem::path archive = work / "deep.tar";
     writeArchive(archive, ArchiveLayout::pax, {ArchiveMember::file(deepPath(depth, "leaf.txt"), "deep"), ArchiveMember::file("shallow.txt", "shallow")});
 
-    const std::vector<ArchiveEntry> entries = listArchive(archive, false);
+    const std::vector<ArchiveEntry> entries = listArchive(archive, ArchiveFormat::of(archive));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(pathComponents(entries[0].path).size(), static_cast<std::size_t>(depth));
     const std::vector<std::uint8_t> bytes = readArchiveEntry(entries[0].path, archive, previewSizeLimit);
@@ -218,8 +219,8 @@ TEST(EndlessStream, ReadsOfACompressedStreamStopOnCancel)
         const char* name;
         std::function<void(const CancellationFlag*)> read;
     } cases[] = {
-        {"list a single compressed file", [&](const CancellationFlag* flag) { listArchive(single, isRawStream(single), flag); }},
-        {"list a compressed tar", [&](const CancellationFlag* flag) { listArchive(tar, isRawStream(tar), flag); }},
+        {"list a single compressed file", [&](const CancellationFlag* flag) { listArchive(single, ArchiveFormat::of(single), flag); }},
+        {"list a compressed tar", [&](const CancellationFlag* flag) { listArchive(tar, ArchiveFormat::of(tar), flag); }},
         {"read a member", [&](const CancellationFlag* flag) { readArchiveEntry("endless.bin", single, UINT64_MAX, flag); }},
     };
     for (const auto& c : cases) {

@@ -232,7 +232,7 @@ TEST(Bomb, LibArchiveLimitHoldsWhileReading)
     ScratchFolder scratch;
     const std::filesystem::path path = scratch / "zeros.bin.gz";
     writeFile(path, deflatedZeros(64u << 20, MAX_WBITS + 16));
-    ASSERT_TRUE(isRawStream(path));
+    ASSERT_TRUE(ArchiveFormat::of(path).isRawStream());
     try {
         readArchiveEntry("zeros.bin", path, previewSizeLimit);
         FAIL() << "the bomb was read whole";

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace corvale {
+
+// What an archive's file name says about how to read it. This is the one place that looks at
+// archive names: a request (a listing, a preview, an extraction) works it out once and hands
+// it down to the readers and engines it calls.
+struct ArchiveFormat {
+    enum class Kind {
+        zip,            // our own directory and member readers
+        indexed,        // libarchive with every format (7z, rar, tar, iso …): a listing reads headers only
+        compressedTar,  // a tar inside a compression stream: no index to read
+        rawStream       // one compressed file (.gz, .xz …): one member, named after the file
+    };
+
+    Kind kind = Kind::indexed;
+    // The file name without the suffix that names its format ("notes.txt" for "notes.txt.gz",
+    // "data" for "data.tar.gz"): the member of a raw stream, the folder of a whole extraction.
+    std::string memberName;
+    // The suffix that names the format, lower-case (".tar.gz", ".tgz", ".gz", ".zip", ".7z");
+    // "" for a name without an extension.
+    std::string suffix;
+
+    static ArchiveFormat of(const std::filesystem::path& archive);
+
+    bool isZip() const { return kind == Kind::zip; }
+    bool isRawStream() const { return kind == Kind::rawStream; }
+    // Nothing can be shown before the whole file has been read: there is no index.
+    bool needsFullRead() const { return kind == Kind::compressedTar || kind == Kind::rawStream; }
+    // Only ZIP, 7z and RAR encrypt members, so only they are worth a look for a password.
+    bool canHoldEncryptedEntries() const;
+
+    friend bool operator==(const ArchiveFormat&, const ArchiveFormat&) = default;
+};
+
+}  // namespace corvale

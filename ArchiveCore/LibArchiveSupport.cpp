@@ -1,0 +1,85 @@
+#include "ArchiveCore/LibArchiveSupport.h"
+
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/Utf8Repair.h"
+
+#include <archive.h>
+
+#include <locale.h>
+
+namespace corvale {
+
+namespace {
+
+constexpr std::size_t openBlockSize = 65536;
+
+locale_t utf8Locale()
+{
+    static const locale_t locale = [] {
+        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+            if (locale_t made = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0)))
+                return made;
+        }
+        return static_cast<locale_t>(0);
+    }();
+    return locale;
+}
+
+}  // namespace
+
+LibArchiveHandle::~LibArchiveHandle()
+{
+    if (handle_)
+        archive_read_free(handle_);
+}
+
+void throwLibArchiveFailure(struct archive* handle)
+{
+    const char* text = handle ? archive_error_string(handle) : nullptr;
+    std::string message = text ? std::string(text) : std::string();
+    const ArchiveProblem problem = classifyMessage(message);
+    throw LibArchiveError::failed(std::move(message), problem);
+}
+
+LibArchiveHandle openArchive(const std::filesystem::path& path, bool raw, const std::optional<std::string>& passphrase)
+{
+    Utf8LocaleGuard locale;
+    LibArchiveHandle handle(archive_read_new());
+    struct archive* a = handle.get();
+    if (!a)
+        throw LibArchiveError::failed("", ArchiveProblem::unreadable());
+    archive_read_support_filter_all(a);
+    if (passphrase)
+        archive_read_add_passphrase(a, passphrase->c_str());
+    if (raw)
+        archive_read_support_format_raw(a);
+    else
+        archive_read_support_format_all(a);
+    if (archive_read_open_filename(a, path.c_str(), openBlockSize) != ARCHIVE_OK)
+        throwLibArchiveFailure(a);  // the handle is freed as the exception leaves
+    return handle;
+}
+
+Utf8LocaleGuard::Utf8LocaleGuard()
+{
+    if (locale_t locale = utf8Locale())
+        previous_ = uselocale(locale);
+}
+
+Utf8LocaleGuard::~Utf8LocaleGuard()
+{
+    if (previous_)
+        uselocale(static_cast<locale_t>(previous_));
+}
+
+std::string entryPathName(struct archive_entry* entry)
+{
+    // Formats that store UTF-8 themselves (pax, 7z) hand it over unchecked, so both forms go
+    // through the same repair.
+    const char* name = archive_entry_pathname_utf8(entry);
+    if (!name)
+        name = archive_entry_pathname(entry);
+    return name ? repairedUtf8(name) : std::string();
+}
+
+}  // namespace corvale

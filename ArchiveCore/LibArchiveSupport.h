@@ -1,0 +1,56 @@
+#pragma once
+
+// What the libarchive reader and the libarchive writer share; internal to the archive core
+// and the extraction engine, not for the front ends.
+
+#include <archive_entry.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct archive;
+
+namespace corvale {
+
+// A libarchive read handle, freed when it goes out of scope.
+class LibArchiveHandle {
+public:
+    explicit LibArchiveHandle(struct archive* handle) : handle_(handle) {}
+    LibArchiveHandle(LibArchiveHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    LibArchiveHandle& operator=(LibArchiveHandle&&) = delete;
+    LibArchiveHandle(const LibArchiveHandle&) = delete;
+    ~LibArchiveHandle();
+    struct archive* get() const { return handle_; }
+
+private:
+    struct archive* handle_;
+};
+
+// Opens the file for reading with every filter, and every format or only the raw one.
+// Throws LibArchiveError::failed.
+LibArchiveHandle openArchive(const std::filesystem::path& path, bool raw, const std::optional<std::string>& passphrase);
+
+// Throws LibArchiveError::failed with the handle's error text and the problem it names.
+[[noreturn]] void throwLibArchiveFailure(struct archive* handle);
+
+// libarchive converts some formats' names only under a UTF-8 locale; this switches the
+// calling thread to one for the guard's lifetime, whatever the process locale is.
+class Utf8LocaleGuard {
+public:
+    Utf8LocaleGuard();
+    ~Utf8LocaleGuard();
+    Utf8LocaleGuard(const Utf8LocaleGuard&) = delete;
+    Utf8LocaleGuard& operator=(const Utf8LocaleGuard&) = delete;
+
+private:
+    void* previous_ = nullptr;
+};
+
+// The entry's path as UTF-8: the UTF-8 name, else the native name (repaired), else "".
+std::string entryPathName(struct archive_entry* entry);
+
+// The entry's file type, one of libarchive's AE_IF… values.
+inline unsigned fileTypeOf(struct archive_entry* entry) { return static_cast<unsigned>(archive_entry_filetype(entry)) & AE_IFMT; }
+
+}  // namespace corvale
