@@ -1,5 +1,7 @@
 #include "cli/OutputBuffer.h"
 
+#include "ArchiveCore/VisibleText.h"
+
 #include <charconv>
 
 namespace corvale::cli {
@@ -27,6 +29,16 @@ OutputBuffer& OutputBuffer::paddedNumber(std::uint64_t value, std::size_t width)
     std::memset(text, ' ', pad);
     std::memcpy(text + pad, digits, length);
     return *this << std::string_view(text, pad + length);
+}
+
+OutputBuffer& OutputBuffer::visibleText(std::string_view text)
+{
+    // Nearly every name is plain; only the rare one pays for a copy.
+    if (!needsVisibleEscapes(text))
+        return *this << text;
+    std::string escaped;
+    appendVisibleText(escaped, text);
+    return *this << std::string_view(escaped);
 }
 
 OutputBuffer& OutputBuffer::jsonString(std::string_view text)

@@ -43,6 +43,8 @@ public:
     OutputBuffer& number(std::int64_t value);
     // `value` right-aligned in `width` columns.
     OutputBuffer& paddedNumber(std::uint64_t value, std::size_t width);
+    // Text as a terminal should show it (appendVisibleText): control characters escaped.
+    OutputBuffer& visibleText(std::string_view text);
     // Text as a JSON string literal, quotes included.
     OutputBuffer& jsonString(std::string_view text);
 

@@ -1,8 +1,11 @@
 // What corvale-cli tells its user and the scripts around it: help, messages, exit statuses.
 #include "tests/cli/CliRun.h"
+#include "tests/support/ZipBuilder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace corvale::test;
 using ::testing::HasSubstr;
@@ -51,4 +54,58 @@ TEST(CorvaleCliHelp, VersionAndWhereHelpIsNoOption)
         EXPECT_EQ(run.status, row.status) << row.arguments;
         EXPECT_EQ(run.out, "") << row.arguments;
     }
+}
+
+TEST(CorvaleCliOutput, TextFormsEscapeControlCharactersAndJsonKeepsTheName)
+{
+    ScratchFolder scratch;
+    const struct {
+        std::string name;     // as stored
+        std::string visible;  // as list and tree show it
+        std::string json;     // inside the JSON string
+    } rows[] = {
+        {"forged\n---            0            0  2025-01-01T00:00:00Z  evil", "forged\\n---            0            0  2025-01-01T00:00:00Z  evil",
+         "forged\\n---            0            0  2025-01-01T00:00:00Z  evil"},
+        {"red\x1b[31mtext", "red\\033[31mtext", "red\\u001b[31mtext"},
+        {"tab\tand\rreturn\x7f", "tab\\tand\\rreturn\\177", "tab\\tand\\rreturn\x7f"},
+        {"csi\xc2\x9b" "2J", "csi\\302\\2332J", "csi\xc2\x9b" "2J"},
+        {"bell\a", "bell\\a", "bell\\u0007"},
+        {"caf\xc3\xa9 10 \xe2\x80\x93 x", "caf\xc3\xa9 10 \xe2\x80\x93 x", "caf\xc3\xa9 10 \xe2\x80\x93 x"},
+    };
+    ZipBuilder zip;
+    for (const auto& row : rows)
+        zip.add(row.name, "x");
+    zip.write(scratch / "names.zip");
+    const std::string archive = quoted((scratch / "names.zip").string());
+
+    const CommandResult list = cli("list " + archive, scratch);
+    const CommandResult tree = cli("tree " + archive, scratch);
+    const CommandResult json = cli("list --json " + archive, scratch);
+    const CommandResult treeJson = cli("tree --json " + archive, scratch);
+    for (const CommandResult* run : {&list, &tree, &json, &treeJson}) {
+        EXPECT_EQ(run->status, 0) << run->err;
+        EXPECT_EQ(run->out.find('\x1b'), std::string::npos) << run->out;
+        EXPECT_EQ(run->out.find('\r'), std::string::npos) << run->out;
+    }
+    // One line a member, and one per member plus the summary.
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), std::size(rows));
+    EXPECT_EQ(std::count(tree.out.begin(), tree.out.end(), '\n'), std::size(rows) + 1);
+    for (const auto& row : rows) {
+        EXPECT_THAT(list.out, HasSubstr("  " + row.visible + "\n")) << row.visible;
+        EXPECT_THAT("\n" + tree.out, HasSubstr("\n" + row.visible + "  1 byte\n")) << row.visible;
+        EXPECT_THAT(json.out, HasSubstr("{\"path\":\"" + row.json + "\",")) << row.json;
+        EXPECT_THAT(treeJson.out, HasSubstr("{\"name\":\"" + row.json + "\",")) << row.json;
+    }
+}
+
+TEST(CorvaleCliOutput, BackslashesAreEscapedSoThatEveryEscapeReadsOneWay)
+{
+    ScratchFolder scratch;
+    ZipBuilder zip;
+    zip.add("a\\n", "x");  // a backslash and an "n", which must not read as a line break
+    zip.add("b\n", "x");
+    zip.write(scratch / "slash.zip");
+    const CommandResult list = cli("list " + quoted((scratch / "slash.zip").string()), scratch);
+    EXPECT_THAT(list.out, HasSubstr("  a\\\\n\n"));
+    EXPECT_THAT(list.out, HasSubstr("  b\\n\n"));
 }
