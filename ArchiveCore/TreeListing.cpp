@@ -1,6 +1,7 @@
 #include "ArchiveCore/TreeListing.h"
 
 #include "ArchiveCore/ByteCountFormatter.h"
+#include "ArchiveCore/VisibleText.h"
 
 #include <algorithm>
 #include <limits>
@@ -84,7 +85,7 @@ void appendLine(std::string& out, const ArchiveNode& node, std::size_t depth)
     out.append(indent * 2, ' ');
     if (depth > maximumIndent)
         out += "[" + std::to_string(depth) + "] ";
-    out += node.name();
+    appendVisibleText(out, node.name());
     if (node.isDirectory()) {
         out += "/  (" + countText(node.fileCount(), "file", "files") + ", " + sizeOf(node.totalSize()) + ")";
     } else {

@@ -12,19 +12,6 @@ namespace corvale::cli {
 
 namespace {
 
-// Archives repeat the same few times over and over; keep the last text.
-std::string_view timestampText(ArchiveTime time)
-{
-    thread_local ArchiveTime last{INT64_MIN};
-    thread_local char text[utcTimestampMaximumLength];
-    thread_local std::size_t length = 0;
-    if (time != last) {
-        length = writeUtcTimestamp(time, text);
-        last = time;
-    }
-    return {text, length};
-}
-
 void writeJsonEntry(OutputBuffer& out, const ArchiveEntry& entry)
 {
     out << "{\"path\":";
@@ -42,7 +29,7 @@ void writeJsonEntry(OutputBuffer& out, const ArchiveEntry& entry)
     out.number(entry.localHeaderOffset);
     out << ",\"modified\":";
     if (entry.modified)
-        out << '"' << timestampText(*entry.modified) << '"';
+        out << '"' << recentUtcTimestamp(*entry.modified) << '"';
     else
         out << "null";
     out << '}';
@@ -54,8 +41,8 @@ void writeTextEntry(OutputBuffer& out, const ArchiveEntry& entry)
 {
     out << (entry.isDirectory ? 'd' : '-') << (entry.isSymlink ? 'l' : '-') << (entry.isEncrypted ? 'e' : '-');
     out.paddedNumber(entry.uncompressedSize, 13).paddedNumber(entry.compressedSize, 13);
-    out << "  " << (entry.modified ? timestampText(*entry.modified) : std::string_view("-                   ")) << "  ";
-    out << entry.path << '\n';
+    out << "  " << (entry.modified ? recentUtcTimestamp(*entry.modified) : std::string_view("-                   ")) << "  ";
+    out.visibleText(entry.path) << '\n';
 }
 
 }  // namespace

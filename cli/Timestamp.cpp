@@ -53,4 +53,16 @@ std::size_t writeUtcTimestamp(ArchiveTime time, char* out)
     return static_cast<std::size_t>(end - out);
 }
 
+std::string_view recentUtcTimestamp(ArchiveTime time)
+{
+    thread_local ArchiveTime last{INT64_MIN};
+    thread_local char text[utcTimestampMaximumLength];
+    thread_local std::size_t length = 0;
+    if (time != last) {
+        length = writeUtcTimestamp(time, text);
+        last = time;
+    }
+    return {text, length};
+}
+
 }  // namespace corvale::cli

@@ -3,6 +3,7 @@
 #include "ArchiveCore/ArchiveEntry.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace corvale::cli {
 
@@ -11,5 +12,9 @@ namespace corvale::cli {
 // returns the length written.
 inline constexpr std::size_t utcTimestampMaximumLength = 32;
 std::size_t writeUtcTimestamp(ArchiveTime time, char* out);
+
+// The same text, valid until the next call on this thread: archives repeat the same few
+// times over and over, so the last text is kept.
+std::string_view recentUtcTimestamp(ArchiveTime time);
 
 }  // namespace corvale::cli

@@ -5,6 +5,7 @@
 #include "cli/FailureReport.h"
 #include "cli/ListingArguments.h"
 #include "cli/OutputBuffer.h"
+#include "cli/Timestamp.h"
 #include "cli/Usage.h"
 
 #include <cstdio>
@@ -12,6 +13,19 @@
 namespace corvale::cli {
 
 namespace {
+
+// What a script wants of a file beside its name: the size it unpacks to and its date (null
+// when the archive gives none).
+void writeFileFields(OutputBuffer& out, const ArchiveEntry* entry)
+{
+    out << ",\"size\":";
+    out.number(entry ? entry->uncompressedSize : std::uint64_t{0});
+    out << ",\"modified\":";
+    if (entry && entry->modified)
+        out << '"' << recentUtcTimestamp(*entry->modified) << '"';
+    else
+        out << "null";
+}
 
 void writeNodeFields(OutputBuffer& out, const ArchiveNode& node)
 {
@@ -28,6 +42,8 @@ void writeNodeFields(OutputBuffer& out, const ArchiveNode& node)
     out << ",\"compressedSize\":";
     out.number(node.compressedSize());
     out << ",\"containsEncrypted\":" << (node.containsEncrypted() ? "true" : "false");
+    if (!node.isDirectory())
+        writeFileFields(out, node.entry());
     out << ",\"children\":[";
 }
 

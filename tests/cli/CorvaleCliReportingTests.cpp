@@ -1,5 +1,6 @@
 // What corvale-cli tells its user and the scripts around it: help, messages, exit statuses.
 #include "tests/cli/CliRun.h"
+#include "tests/support/LibArchiveWriter.h"
 #include "tests/support/ZipBuilder.h"
 
 #include <gmock/gmock.h>
@@ -108,4 +109,31 @@ TEST(CorvaleCliOutput, BackslashesAreEscapedSoThatEveryEscapeReadsOneWay)
     const CommandResult list = cli("list " + quoted((scratch / "slash.zip").string()), scratch);
     EXPECT_THAT(list.out, HasSubstr("  a\\\\n\n"));
     EXPECT_THAT(list.out, HasSubstr("  b\\n\n"));
+}
+
+TEST(CorvaleCliOutput, TreeJsonGivesFilesTheirSizeAndDate)
+{
+    ScratchFolder scratch;
+    for (const ArchiveLayout layout : {ArchiveLayout::sevenZip, ArchiveLayout::zip}) {
+        const std::filesystem::path archive = scratch / (layout == ArchiveLayout::zip ? "dated.zip" : "dated.7z");
+        writeArchive(archive, layout,
+                     {ArchiveMember::directory("docs/", 1600000000), ArchiveMember::file("docs/a.txt", "alpha", 1700000000),
+                      ArchiveMember::file("docs/undated.bin", "xyz"), ArchiveMember::file("top.txt", std::string(70000, 't'), 1000000000)});
+        const CommandResult tree = cli("tree --json " + quoted(archive.string()), scratch);
+        ASSERT_EQ(tree.status, 0) << tree.err;
+        const std::string counts = "\"totalSize\":0,\"fileCount\":0,\"folderCount\":0,\"compressedSize\":0,\"containsEncrypted\":false,";
+        const std::string rows[] = {
+            "{\"name\":\"a.txt\",\"isDirectory\":false,\"hasEntry\":true," + counts + "\"size\":5,\"modified\":\"2023-11-14T22:13:20Z\",\"children\":[]}",
+            "{\"name\":\"top.txt\",\"isDirectory\":false,\"hasEntry\":true," + counts + "\"size\":70000,\"modified\":\"2001-09-09T01:46:40Z\",\"children\":[]}",
+            // Folders keep their keys as they were.
+            "{\"name\":\"docs\",\"isDirectory\":true,\"hasEntry\":true,\"totalSize\":8,\"fileCount\":2,\"folderCount\":0,\"compressedSize\":",
+        };
+        for (const std::string& row : rows)
+            EXPECT_THAT(tree.out, HasSubstr(row)) << archive.filename();
+        EXPECT_THAT(tree.out, HasSubstr("\"containsEncrypted\":false,\"children\":[{\"name\":\"a.txt\""));
+        // 7z can leave a date out; ZIP always has one.
+        if (layout == ArchiveLayout::sevenZip) {
+            EXPECT_THAT(tree.out, HasSubstr("{\"name\":\"undated.bin\",\"isDirectory\":false,\"hasEntry\":true," + counts + "\"size\":3,\"modified\":null,"));
+        }
+    }
 }

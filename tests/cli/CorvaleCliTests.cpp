@@ -8,6 +8,7 @@
 #include <sstream>
 
 using namespace corvale::test;
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 
 namespace {
@@ -183,8 +184,9 @@ TEST(CorvaleCli, TreeJsonHasTheTotals)
         << tree.out.substr(0, 200);
     EXPECT_THAT(tree.out, HasSubstr("{\"name\":\"deep\",\"isDirectory\":true,\"hasEntry\":false,\"totalSize\":300000,\"fileCount\":1,"
                                     "\"folderCount\":0,"));
-    EXPECT_THAT(tree.out, HasSubstr("\"name\":\"empty\",\"isDirectory\":false,\"hasEntry\":true,\"totalSize\":0,\"fileCount\":0,"
-                                    "\"folderCount\":0,\"compressedSize\":0,\"containsEncrypted\":false,\"children\":[]}"));
+    EXPECT_THAT(tree.out, ContainsRegex("\"name\":\"empty\",\"isDirectory\":false,\"hasEntry\":true,\"totalSize\":0,\"fileCount\":0,"
+                                        "\"folderCount\":0,\"compressedSize\":0,\"containsEncrypted\":false,\"size\":0,"
+                                        "\"modified\":\"[-0-9]+T[0-9:]+Z\",\"children\":\\[\\]\\}"));
     const CommandResult text = cli("tree " + quoted((scratch / "a.zip").string()), scratch);
     EXPECT_THAT(text.out, HasSubstr("4 files, 2 folders, 305 KB ("));
 }
