@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace corvale {
 
@@ -17,6 +18,17 @@ BundleInfo::BundleInfo(QString identifier, QString bundleVersion, QString shortV
     , signingKey_(std::move(signingKey))
     , supportPageURL_(std::move(supportPageURL))
 {
+}
+
+qint64 BundleInfo::buildNumber(const QString& bundleVersion)
+{
+    // toLongLong alone would let surrounding white space through.
+    static const QRegularExpression decimal(QStringLiteral("\\A[+-]?[0-9]+\\z"));
+    if (!decimal.match(bundleVersion).hasMatch())
+        return 0;
+    bool fits = false;
+    const qint64 number = bundleVersion.toLongLong(&fits, 10);
+    return fits ? number : 0;
 }
 
 std::optional<BundleInfo> BundleInfo::fromJson(const QByteArray& json)

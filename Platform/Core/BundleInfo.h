@@ -28,6 +28,10 @@ public:
     QString feedURL() const { return feedURL_; }
     QString signingKey() const { return signingKey_; }
     QString supportPageURL() const { return supportPageURL_; }
+    // "CFBundleVersion" as a build number: an optional sign and decimal digits, nothing else,
+    // within 64 bits; 0 otherwise.
+    qint64 buildNumber() const { return buildNumber(bundleVersion_); }
+    static qint64 buildNumber(const QString& bundleVersion);
 
     // None when the file is missing or not a JSON object; entries that are not strings are
     // treated as absent.

@@ -1,4 +1,5 @@
 #include "Platform/Core/DateFormatter.h"
+#include "Platform/Core/DisplayVersion.h"
 #include "Platform/Core/PercentFormatter.h"
 #include "Platform/Core/SizeText.h"
 
@@ -102,4 +103,26 @@ TEST_F(DateFormatterTest, MediumDateDropsTheWeekdayAndShortensTheMonth)
     const QString text = german.mediumDate(date);
     EXPECT_FALSE(text.contains(QLatin1String("Freitag"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("2024"))) << text.toStdString();
+}
+
+TEST(DisplayVersion, NamesTheBuildUnlessTheVersionEndsInIt)
+{
+    const struct {
+        const char* version;
+        qint64 build;
+        const char* expected;
+    } rows[] = {
+        {"1.4", 131, "1.4 (131)"},
+        {"1.4.131", 131, "1.4.131"},
+        {"1.2", 97, "1.2 (97)"},
+        {"1.2.97", 97, "1.2.97"},
+        {"1.0", 0, "1.0 (0)"},  // no build known, though "1.0" ends in ".0"
+        {"1.0", 10, "1.0 (10)"},
+        {"1.4131", 131, "1.4131 (131)"},  // the build must follow a point
+        {"1.4.1131", 131, "1.4.1131 (131)"},
+        {"", 7, " (7)"},
+        {"2.-3", -3, "2.-3"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(displayVersion(QString::fromUtf8(row.version), row.build).toStdString(), row.expected) << row.version;
 }

@@ -54,3 +54,15 @@ TEST(BundleInfo, ReadsStringEntriesAndTreatsOthersAsAbsent)
         EXPECT_FALSE(BundleInfo::fromJson(bad)) << bad;
     EXPECT_FALSE(BundleInfo::fromFile(QStringLiteral("/nonexistent/Info.json")));
 }
+
+TEST(BundleInfo, BuildNumbersAreWholeDecimalNumbersOrZero)
+{
+    const std::pair<const char*, qint64> cases[] = {
+        {"97", 97}, {"+97", 97}, {"-5", -5}, {"007", 7}, {"9223372036854775807", 9223372036854775807},
+        {"1.0", 0}, {"", 0}, {" 97", 0}, {"97 ", 0}, {"9223372036854775808", 0}, {"0x10", 0}, {"+", 0},
+        {"1e3", 0}, {"\xd9\xa3", 0} /* Arabic-Indic three */,
+    };
+    for (const auto& [text, build] : cases)
+        EXPECT_EQ(BundleInfo::buildNumber(QString::fromUtf8(text)), build) << text;
+    EXPECT_EQ(BundleInfo(QString(), QStringLiteral("97"), QString(), QString(), QString(), QString()).buildNumber(), 97);
+}

@@ -1,0 +1,14 @@
+#include "Platform/Core/DisplayVersion.h"
+
+namespace corvale {
+
+QString displayVersion(const QString& version, qint64 build)
+{
+    // Build 0 stands for a missing or unreadable build, which "1.0" must not seem to name.
+    const QString number = QString::number(build);
+    if (build != 0 && version.endsWith(QLatin1Char('.') + number))
+        return version;
+    return QStringLiteral("%1 (%2)").arg(version, number);
+}
+
+}  // namespace corvale
