@@ -1,32 +1,269 @@
 #include "Corvale/UpdateGate.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLocale>
+#include <QNetworkReply>
+#include <QUrlQuery>
+#include <QVariant>
+
+#include <algorithm>
+
 namespace corvale {
 
-UpdateGate::UpdateGate(BundleInfo bundle, QObject* parent) : QObject(parent), bundle_(std::move(bundle))
+namespace {
+
+// JSON numbers arrive as doubles unless written as integers; toVariant() keeps the two
+// apart, so 120.0 and 1e2 are told from 120, as a strict decoder must.
+std::optional<qint64> integerValue(const QJsonValue& value)
 {
-    bool ok = false;
-    const qint64 build = bundle_.bundleVersion().toLongLong(&ok);
-    build_ = ok ? build : 0;
+    if (!value.isDouble())
+        return std::nullopt;
+    const QVariant number = value.toVariant();
+    if (number.typeId() != QMetaType::LongLong)
+        return std::nullopt;
+    return number.toLongLong();
+}
+
+std::optional<UpdateGate::Status::Entry> decodeEntry(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QJsonValue version = object.value(QLatin1String("version"));
+    const std::optional<qint64> build = integerValue(object.value(QLatin1String("build")));
+    const QJsonValue critical = object.value(QLatin1String("critical"));
+    const QJsonValue notes = object.value(QLatin1String("notes"));
+    if (!version.isString() || !build || !critical.isBool() || !notes.isString())
+        return std::nullopt;
+    return UpdateGate::Status::Entry{version.toString(), *build, critical.toBool(), notes.toString()};
+}
+
+// A download page is a web page: anything but an absolute http(s) address is not opened.
+std::optional<QUrl> downloadPage(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QUrl url(*text, QUrl::StrictMode);
+    const QString scheme = url.scheme();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return std::nullopt;
+    return url;
+}
+
+QString languageCode()
+{
+    return QLocale().language() == QLocale::Italian ? QStringLiteral("it") : QStringLiteral("en");
+}
+
+}  // namespace
+
+std::optional<UpdateGate::Status> UpdateGate::Status::decode(const QByteArray& json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    Status status;
+
+    const QJsonValue latest = object.value(QLatin1String("latest"));
+    if (!latest.isUndefined() && !latest.isNull()) {
+        status.latest = decodeEntry(latest);
+        if (!status.latest)
+            return std::nullopt;
+    }
+    const QJsonValue minimumBuild = object.value(QLatin1String("minimumBuild"));
+    if (!minimumBuild.isUndefined() && !minimumBuild.isNull()) {
+        status.minimumBuild = integerValue(minimumBuild);
+        if (!status.minimumBuild)
+            return std::nullopt;
+    }
+    const QJsonValue download = object.value(QLatin1String("download"));
+    if (!download.isUndefined() && !download.isNull()) {
+        if (!download.isString())
+            return std::nullopt;
+        status.download = download.toString();
+    }
+    const QJsonValue releases = object.value(QLatin1String("releases"));
+    if (!releases.isArray())
+        return std::nullopt;
+    for (const QJsonValue& value : releases.toArray()) {
+        std::optional<Entry> entry = decodeEntry(value);
+        if (!entry)
+            return std::nullopt;
+        status.releases.append(std::move(*entry));
+    }
+    return status;
 }
 
 UpdateGate& UpdateGate::shared()
 {
+    // Never destroyed: the verdict belongs to the process, and nothing outlives it that
+    // could own the gate.
     static UpdateGate* gate = new UpdateGate(BundleInfo::current());
     return *gate;
 }
 
-void UpdateGate::start()
+UpdateGate::UpdateGate(const BundleInfo& info, QObject* parent) : UpdateGate(info, ContinuousClock::system(), parent) {}
+
+UpdateGate::UpdateGate(const BundleInfo& info, ContinuousClock& clock, QObject* parent)
+    : QObject(parent), feedURL_(info.feedURL()), build_(info.buildNumber()), clock_(clock)
 {
-    if (started_)
-        return;
-    started_ = true;
-    // Without a status address there is nothing to fetch, and no first check to wait for.
+    // Our requests take nothing from earlier ones and leave nothing behind.
+    network_.setCache(nullptr);
+    network_.setCookieJar(nullptr);
 }
 
-void UpdateGate::waitForFirstCheck(std::chrono::milliseconds, QObject* context, std::function<void()> then)
+UpdateGate::~UpdateGate() = default;
+
+void UpdateGate::setOnRequired(std::function<void(const Required&)> onRequired)
 {
-    if (context)
+    onRequired_ = std::move(onRequired);
+}
+
+std::optional<QUrl> UpdateGate::statusAddressFor(const QString& feedURL)
+{
+    if (!feedURL.startsWith(QLatin1String("https://")))
+        return std::nullopt;
+    QUrl url(feedURL, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    // The feed's folder: its path without the last component (a trailing "/" names none).
+    QString path = url.path(QUrl::FullyEncoded);
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    path.truncate(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (path.isEmpty())
+        path = QStringLiteral("/");
+    url.setPath(path + QLatin1String("status"), QUrl::StrictMode);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QUrl> UpdateGate::statusAddress() const { return statusAddressFor(feedURL_); }
+
+std::optional<UpdateGate::Required> UpdateGate::verdict(const Status& status, qint64 build)
+{
+    if (!status.minimumBuild || build >= *status.minimumBuild || !status.latest)
+        return std::nullopt;
+    Required required;
+    required.latestVersion = status.latest->version;
+    required.latestBuild = status.latest->build;
+    required.minimumBuild = *status.minimumBuild;
+    for (const Status::Entry& entry : status.releases) {
+        if (entry.build > build)
+            required.releases.append(Release{entry.version, entry.build, entry.critical, entry.notes});
+    }
+    std::stable_sort(required.releases.begin(), required.releases.end(),
+                     [](const Release& a, const Release& b) { return a.build > b.build; });
+    required.download = downloadPage(status.download);
+    return required;
+}
+
+std::optional<QNetworkRequest> UpdateGate::statusRequest() const
+{
+    std::optional<QUrl> url = statusAddress();
+    if (!url || build_ < 1)
+        return std::nullopt;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("build"), QString::number(build_));
+    query.addQueryItem(QStringLiteral("lang"), languageCode());
+    url->setQuery(query);
+    if (!url->isValid())
+        return std::nullopt;
+
+    QNetworkRequest request(*url);
+    request.setTransferTimeout(int(requestTimeout.count()));
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Corvale/%1").arg(build_));
+    return request;
+}
+
+void UpdateGate::start()
+{
+    if (started_ || !statusAddress())
+        return;
+    started_ = true;
+    firstCheckStarted_ = true;
+    check([this] {
+        firstCheckDone_ = true;
+        emit firstCheckEnded();
+        scheduleNextCheck();
+    });
+}
+
+void UpdateGate::scheduleNextCheck()
+{
+    // The alarm that rang may still be delivering its signal.
+    if (nextCheck_)
+        nextCheck_.release()->deleteLater();
+    nextCheck_ = clock_.alarm(checkInterval);
+    connect(nextCheck_.get(), &Alarm::rang, this, [this] { check([this] { scheduleNextCheck(); }); });
+}
+
+void UpdateGate::check(std::function<void()> done)
+{
+    const std::optional<QNetworkRequest> request = statusRequest();
+    if (!request) {
+        done();
+        return;
+    }
+    QNetworkReply* reply = network_.get(*request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > documentLimit || total > documentLimit)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
+        reply->deleteLater();
+        apply(reply);
+        done();
+    });
+}
+
+void UpdateGate::apply(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        return;
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        return;
+    const std::optional<Status> status = Status::decode(reply->read(documentLimit));
+    if (!status || required_)
+        return;
+    required_ = verdict(*status, build_);
+    if (required_ && onRequired_)
+        onRequired_(*required_);
+}
+
+void UpdateGate::waitForFirstCheck(std::chrono::milliseconds limit, QObject* context, std::function<void()> then)
+{
+    if (!firstCheckStarted_ || firstCheckDone_) {
         then();
+        return;
+    }
+    // One waiter per call, owned by the caller's context so that it goes with it. Whichever
+    // comes first, the check's end or the alarm, answers, and the waiter goes with the other.
+    auto* waiter = new QObject(context);
+    Alarm* alarm = clock_.alarm(limit).release();
+    alarm->setParent(waiter);
+    const auto answered = std::make_shared<bool>(false);
+    const auto answer = [waiter, answered, then = std::move(then)] {
+        if (*answered)
+            return;
+        *answered = true;
+        waiter->deleteLater();
+        then();
+    };
+    connect(this, &UpdateGate::firstCheckEnded, waiter, answer);
+    connect(alarm, &Alarm::rang, waiter, answer);
 }
 
 }  // namespace corvale
