@@ -1,6 +1,6 @@
 #include "CorvalePreview/FinderHeaderCell.h"
 
-#include "CorvalePreview/PreviewResources.h"
+#include "Controls/Artwork.h"
 #include "Platform/Gui/Colors.h"
 #include "Platform/Gui/Fonts.h"
 #include "Platform/Gui/TemplateIcon.h"
@@ -24,7 +24,7 @@ constexpr double indicatorRoom = indicatorSize + 8;
 FinderHeaderCell::FinderHeaderCell(Qt::Orientation orientation, QWidget* parent)
     : QHeaderView(orientation, parent)
 {
-    ensurePreviewResources();
+    ensureArtwork();
     // The header sits on the content area's own background, like the rows below it.
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);

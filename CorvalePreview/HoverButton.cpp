@@ -1,6 +1,6 @@
 #include "CorvalePreview/HoverButton.h"
 
-#include "CorvalePreview/PreviewResources.h"
+#include "Controls/Artwork.h"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -10,7 +10,7 @@ namespace corvale {
 HoverButton::HoverButton(QWidget* parent)
     : QAbstractButton(parent)
 {
-    ensurePreviewResources();
+    ensureArtwork();
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(18, 18);
     // Enter and leave arrive for inactive windows too, which is what we want: the pane's

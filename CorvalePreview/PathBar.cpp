@@ -1,6 +1,6 @@
 #include "CorvalePreview/PathBar.h"
 
-#include "CorvalePreview/PreviewResources.h"
+#include "Controls/Artwork.h"
 #include "Platform/Gui/TemplateIcon.h"
 #include "Platform/Gui/TextMeasure.h"
 
@@ -15,7 +15,7 @@ namespace corvale {
 PathBar::PathBar(QWidget* parent)
     : QWidget(parent)
 {
-    ensurePreviewResources();
+    ensureArtwork();
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }

@@ -1,6 +1,6 @@
 #include "CorvalePreview/PreviewToggleButton.h"
 
-#include "CorvalePreview/PreviewResources.h"
+#include "Controls/Artwork.h"
 #include "Platform/Gui/Colors.h"
 #include "Platform/Gui/TemplateIcon.h"
 
@@ -13,7 +13,7 @@ namespace corvale {
 PreviewToggleButton::PreviewToggleButton(QWidget* parent)
     : QAbstractButton(parent)
 {
-    ensurePreviewResources();
+    ensureArtwork();
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(26, 20);
     symbol_ = symbolIcon(QStringLiteral("sidebar.right"));

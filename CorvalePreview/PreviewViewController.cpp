@@ -2,28 +2,29 @@
 
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveFormat.h"
+#include "Controls/Artwork.h"
+#include "Controls/CapsuleButton.h"
+#include "Controls/CreditFooter.h"
+#include "Controls/LinkButton.h"
+#include "Controls/ProminentButton.h"
+#include "Controls/RoleLabel.h"
+#include "Controls/SeparatorLine.h"
+#include "Controls/Spinner.h"
+#include "Controls/TintedImageView.h"
 #include "CorvalePreview/BalancedLines.h"
 #include "CorvalePreview/BrowserContentArea.h"
 #include "CorvalePreview/BrowserItemDelegate.h"
 #include "CorvalePreview/BrowserTableView.h"
-#include "CorvalePreview/CapsuleButton.h"
 #include "CorvalePreview/ErrorDisplay.h"
 #include "CorvalePreview/FinderHeaderCell.h"
 #include "CorvalePreview/FormatBadge.h"
 #include "CorvalePreview/FormatName.h"
 #include "CorvalePreview/ImagePreviewPane.h"
-#include "CorvalePreview/LinkButton.h"
 #include "CorvalePreview/OverlayScrollBars.h"
 #include "CorvalePreview/PathBar.h"
-#include "CorvalePreview/PreviewResources.h"
 #include "CorvalePreview/PreviewToggleButton.h"
-#include "CorvalePreview/ProminentButton.h"
-#include "CorvalePreview/RoleLabel.h"
 #include "CorvalePreview/SegmentedControl.h"
-#include "CorvalePreview/SeparatorLine.h"
-#include "CorvalePreview/Spinner.h"
 #include "CorvalePreview/StatusLineText.h"
-#include "CorvalePreview/TintedImageView.h"
 #include "Platform/Core/BundleInfo.h"
 #include "Platform/Core/Logging.h"
 #include "Platform/Core/SizeText.h"
@@ -98,7 +99,7 @@ PreviewViewController::PreviewViewController(QWidget* parent)
       listStyle_(readFinderListStyle()),
       sorter_([this](const ArchiveNode& node) { return kinds_.kindText(node); })
 {
-    ensurePreviewResources();
+    ensureArtwork();
     loadView();
 }
 
@@ -359,39 +360,12 @@ QWidget* PreviewViewController::makeWelcomeView()
 
 QWidget* PreviewViewController::makeFooter()
 {
-    auto* footer = new QWidget(this);
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(3);
-    creditLine_ = new QLabel(footer);
-    creditLine_->setFont(Fonts::smallSystemFont());
-    creditLine_->setTextFormat(Qt::RichText);
-    creditLine_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    updateCreditLine();
-    row->addWidget(creditLine_);
-    supportLink_ = new LinkButton(tr("Buy Me a Coffee"), footer);
-    supportLink_->setToolTip(BundleInfo::current().supportPageURL());
-    supportLink_->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(supportLink_);
-    return footer;
+    footer_ = new CreditFooter(this);
+    footer_->supportLink()->setToolTip(BundleInfo::current().supportPageURL());
+    return footer_;
 }
 
-void PreviewViewController::updateCreditLine()
-{
-    if (!creditLine_)
-        return;
-    const QString text = tr("Corvale by Ferrowind \u00b7 Free, private and secure \u00b7 Support me on");
-    const qsizetype cut = text.indexOf(QStringLiteral(" \u00b7 "));
-    const QString lead = cut < 0 ? text : text.left(cut);
-    const QString rest = cut < 0 ? QString() : text.mid(cut);
-    const QPalette& colours = palette();
-    const auto rgba = [](const QColor& c) {
-        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
-    };
-    creditLine_->setText(QStringLiteral("<span style=\"color:%1\">%2</span><span style=\"color:%3\">%4</span>")
-                             .arg(rgba(Colors::secondaryLabel(colours)), lead.toHtmlEscaped(),
-                                  rgba(Colors::tertiaryLabel(colours)), rest.toHtmlEscaped()));
-}
+LinkButton* PreviewViewController::supportLink() const { return footer_->supportLink(); }
 
 void PreviewViewController::connectActions()
 {
@@ -400,7 +374,7 @@ void PreviewViewController::connectActions()
     connect(formatBadge_, &QAbstractButton::clicked, this, &PreviewViewController::rootClicked);
     connect(extractButton_, &QAbstractButton::clicked, this, &PreviewViewController::extractClicked);
     connect(extractSelectedButton_, &QAbstractButton::clicked, this, &PreviewViewController::extractSelectedClicked);
-    connect(supportLink_, &QAbstractButton::clicked, this, &PreviewViewController::supportClicked);
+    connect(footer_->supportLink(), &QAbstractButton::clicked, this, &PreviewViewController::supportClicked);
     connect(previewToggle_, &QAbstractButton::clicked, this, &PreviewViewController::togglePreview);
     connect(previewPane_->closeButton(), &QAbstractButton::clicked, this, &PreviewViewController::togglePreview);
     connect(promptButton_, &QAbstractButton::clicked, this, &PreviewViewController::promptConfirmed);
@@ -419,13 +393,6 @@ void PreviewViewController::connectActions()
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &PreviewViewController::promptConfirmed);
     }
-}
-
-void PreviewViewController::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        updateCreditLine();
 }
 
 // MARK: - Load pipeline

@@ -33,6 +33,7 @@ class BrowserContentArea;
 class BrowserItemDelegate;
 class BrowserTableView;
 class CapsuleButton;
+class CreditFooter;
 class FinderHeaderCell;
 class FormatBadge;
 class ImagePreviewPane;
@@ -158,10 +159,7 @@ public:
     QWidget* welcomeView() const { return welcomeView_; }
     QCheckBox* welcomeCheck() const { return welcomeCheck_; }
     QPushButton* welcomeButton() const { return welcomeButton_; }
-    LinkButton* supportLink() const { return supportLink_; }
-
-protected:
-    void changeEvent(QEvent* event) override;
+    LinkButton* supportLink() const;
 
 private:
     // BrowserTableModel::CellSource
@@ -178,7 +176,6 @@ private:
     QWidget* makeFooter();
     void configureTable();
     void connectActions();
-    void updateCreditLine();
 
     void resetForRequest(const std::filesystem::path& archive);
     void applyLoadResult(const std::filesystem::path& archive, const CancellationFlagRef& flag, const ArchiveLoader::Result& result);
@@ -231,8 +228,7 @@ private:
     QWidget* welcomeView_ = nullptr;
     QCheckBox* welcomeCheck_ = nullptr;
     QPushButton* welcomeButton_ = nullptr;
-    QLabel* creditLine_ = nullptr;
-    LinkButton* supportLink_ = nullptr;
+    CreditFooter* footer_ = nullptr;
     std::function<void()> afterWelcome_;
     CancellationFlagRef loadCancel_;
 

@@ -1,6 +1,6 @@
 #include "CorvalePreview/SegmentedControl.h"
 
-#include "CorvalePreview/PreviewResources.h"
+#include "Controls/Artwork.h"
 #include "Platform/Gui/Colors.h"
 
 #include <QMouseEvent>
@@ -12,7 +12,7 @@ SegmentedControl::SegmentedControl(int segmentCount, QWidget* parent)
     : QWidget(parent)
     , segments_(std::max(segmentCount, 0))
 {
-    ensurePreviewResources();
+    ensureArtwork();
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);  // for the hover fill and each segment's own tool tip
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,24 +1,25 @@
-#include "CorvalePreview/CapsuleButton.h"
+#include "Controls/Artwork.h"
+#include "Controls/CapsuleButton.h"
+#include "Controls/LinkButton.h"
+#include "Controls/OutlineBox.h"
+#include "Controls/SeparatorLine.h"
+#include "Controls/Spinner.h"
+#include "Controls/TintedImageView.h"
 #include "CorvalePreview/FinderHeaderCell.h"
 #include "CorvalePreview/FormatBadge.h"
 #include "CorvalePreview/HoverButton.h"
-#include "CorvalePreview/LinkButton.h"
-#include "CorvalePreview/OutlineBox.h"
 #include "CorvalePreview/OverlayScrollBars.h"
 #include "CorvalePreview/OverlayScrollView.h"
 #include "CorvalePreview/OverlayScroller.h"
 #include "CorvalePreview/PathBar.h"
-#include "CorvalePreview/PreviewResources.h"
 #include "CorvalePreview/PreviewToggleButton.h"
 #include "CorvalePreview/SegmentedControl.h"
-#include "CorvalePreview/SeparatorLine.h"
-#include "CorvalePreview/Spinner.h"
-#include "CorvalePreview/TintedImageView.h"
 #include "Platform/Gui/Colors.h"
 #include "Platform/Gui/Fonts.h"
 #include "Platform/Gui/TemplateIcon.h"
 #include "Platform/Gui/TextMeasure.h"
 #include "Platform/Gui/TypeRegistry.h"
+#include "tests/support/GuiFixtures.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -34,90 +35,9 @@
 #include <cmath>
 
 using namespace corvale;
-
-namespace {
-
-QPalette lightPalette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(236, 236, 236));
-    palette.setColor(QPalette::WindowText, QColor(28, 28, 30));
-    palette.setColor(QPalette::Mid, QColor(206, 206, 206));
-    palette.setColor(QPalette::Link, QColor(0, 104, 218));
-    palette.setColor(QPalette::Highlight, QColor(10, 130, 255));
-    palette.setColor(QPalette::Base, QColor(255, 255, 255));
-    return palette;
-}
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(40, 40, 42));
-    palette.setColor(QPalette::WindowText, QColor(236, 236, 236));
-    palette.setColor(QPalette::Mid, QColor(70, 70, 72));
-    palette.setColor(QPalette::Link, QColor(65, 156, 255));
-    palette.setColor(QPalette::Highlight, QColor(10, 110, 230));
-    palette.setColor(QPalette::Base, QColor(30, 30, 30));
-    return palette;
-}
-
-// The widget's own painting on a clear background, without the window fill grab() adds.
-QImage grabbed(QWidget& widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-void press(QAbstractButton& button, bool down)
-{
-    button.setDown(down);
-}
-
-}  // namespace
-
-TEST(CapsuleButton, IsTitleWidthPlus24By24)
-{
-    CapsuleButton button(QStringLiteral("Decompress To\u2026"));
-    const int expected = int(std::ceil(textWidth(button.title(), button.font()))) + 24;
-    EXPECT_EQ(button.sizeHint(), QSize(expected, 24));
-    button.setTitle(QStringLiteral("Extract Selected\u2026"));
-    EXPECT_EQ(button.title(), QStringLiteral("Extract Selected\u2026"));
-    EXPECT_GT(button.sizeHint().width(), expected);
-}
-
-TEST(CapsuleButton, PressedFillDarkensInLightAndBrightensInDark)
-{
-    const struct {
-        QPalette palette;
-        QColor idle;
-        QColor pressed;
-    } rows[] = {
-        {lightPalette(), QColor::fromRgbF(0, 0, 0, 0.07f), QColor::fromRgbF(0, 0, 0, 0.16f)},
-        {darkPalette(), QColor::fromRgbF(1, 1, 1, 0.12f), QColor::fromRgbF(1, 1, 1, 0.22f)},
-    };
-    for (const auto& row : rows) {
-        CapsuleButton button(QStringLiteral("Go"));
-        button.setPalette(row.palette);
-        EXPECT_EQ(button.backgroundColor(), row.idle);
-        press(button, true);
-        EXPECT_EQ(button.backgroundColor(), row.pressed);
-        press(button, false);
-        EXPECT_EQ(button.backgroundColor(), row.idle);
-    }
-}
-
-TEST(CapsuleButton, EndsStayRoundAtAnyHeight)
-{
-    for (const int height : {24, 40}) {
-        CapsuleButton button(QStringLiteral("Go"));
-        button.resize(120, height);
-        const QImage image = grabbed(button);
-        EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0) << height;                       // the corner is cut away
-        EXPECT_GT(qAlpha(image.pixel(height / 2, height / 2 - height / 4)), 0) << height;  // inside the round end
-    }
-}
+using test::darkPalette;
+using test::grabbed;
+using test::lightPalette;
 
 TEST(FormatBadge, KernsEveryCharacterButTheLast)
 {
@@ -148,7 +68,7 @@ TEST(FormatBadge, PressedShowsAFaintFillInsideTheOutline)
     badge.resize(badge.sizeHint());
     const QPoint inside(4, 12);
     EXPECT_EQ(qAlpha(grabbed(badge).pixel(inside)), 0);
-    press(badge, true);
+    badge.setDown(true);
     EXPECT_GT(qAlpha(grabbed(badge).pixel(inside)), 0);
 }
 
@@ -215,25 +135,6 @@ TEST(PreviewToggleButton, LooksOnAndOffInBothSchemes)
         EXPECT_EQ(toggle.backgroundColor(), QColor::fromRgbF(0, 0, 0, row.onAlpha));
         EXPECT_EQ(toggle.tintColor(), Colors::label(row.palette));
     }
-}
-
-TEST(SchemeChange, RepaintsFromThePaletteAlone)
-{
-    SeparatorLine line;
-    OutlineBox box;
-    box.setBorderWidth(2);
-    line.resize(40, 1);
-    box.resize(40, 40);
-    line.setPalette(lightPalette());
-    box.setPalette(lightPalette());
-    const QRgb lightLine = grabbed(line).pixel(10, 0);
-    const QRgb lightBox = grabbed(box).pixel(20, 1);
-    line.setPalette(darkPalette());
-    box.setPalette(darkPalette());
-    EXPECT_EQ(QColor(grabbed(line).pixel(10, 0)), Colors::separator(darkPalette()));
-    EXPECT_NE(grabbed(line).pixel(10, 0), lightLine);
-    EXPECT_NE(grabbed(box).pixel(20, 1), lightBox);
-    EXPECT_NEAR(box.borderColor().alphaF(), 0.5 * 0.45, 0.01);
 }
 
 TEST(OverlayScrollView, ScrollersNeverTakeLayoutSpace)
@@ -341,40 +242,6 @@ TEST(PathBar, ClicksReportTheItemAndNarrowBarsCollapseFromTheTop)
     rects = bar.itemRects();
     EXPECT_EQ(rects[1].width(), PathBar::iconSize);
     EXPECT_LE(rects.last().right(), bar.width());
-}
-
-TEST(Spinner, DrawsOnlyWhileAnimating)
-{
-    Spinner spinner;
-    spinner.setPalette(lightPalette());
-    const auto inkCount = [&] {
-        const QImage image = grabbed(spinner);
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += qAlpha(image.pixel(x, y)) > 0;
-        return count;
-    };
-    EXPECT_EQ(inkCount(), 0);
-    spinner.startAnimation();
-    EXPECT_TRUE(spinner.isAnimating());
-    EXPECT_GT(inkCount(), 0);
-    spinner.stopAnimation();
-    EXPECT_EQ(inkCount(), 0);
-}
-
-TEST(Artwork, EveryNamedResourceAndSymbolIsThere)
-{
-    ensurePreviewResources();
-    for (const char* name : {"damaged", "unsupported", "invalidzip", "encrypted", "unreadable", "noindex", "Corvale"})
-        EXPECT_TRUE(templateIcon(QString::fromLatin1(name)).has_value()) << name;
-    for (const char* symbol : {"chevron.left", "chevron.right", "chevron.up", "chevron.down", "lock.fill", "xmark",
-                               "sidebar.right", "square.stack.3d.up", "folder", "doc", "photo"})
-        EXPECT_FALSE(symbolIcon(QString::fromLatin1(symbol)).isNull()) << symbol;
-    EXPECT_TRUE(symbolIcon(QStringLiteral("no.such.symbol")).isNull());
-    TypeRegistry registry;
-    EXPECT_FALSE(registry.iconFor(QString(), true).pixmap(16).isNull());
-    EXPECT_FALSE(registry.iconFor(QStringLiteral("qqqq"), false).pixmap(16).isNull());
 }
 
 namespace {
@@ -492,7 +359,7 @@ QWidget* gallery(const QPalette& palette, QStandardItemModel* model)
 // Writes light and dark pictures of the controls when CORVALE_SCREENSHOT_DIR names a folder.
 TEST(Gallery, RendersInBothSchemes)
 {
-    ensurePreviewResources();
+    ensureArtwork();
     QStandardItemModel model(40, 4);
     model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Date Modified"), QStringLiteral("Size"), QStringLiteral("Kind")});
     const QString folder = qEnvironmentVariable("CORVALE_SCREENSHOT_DIR");

@@ -1,10 +1,10 @@
 #include "tests/CorvalePreview/PreviewFixture.h"
 
+#include "Controls/RoleLabel.h"
+#include "Controls/Spinner.h"
 #include "CorvalePreview/BrowserTableView.h"
 #include "CorvalePreview/FormatBadge.h"
-#include "CorvalePreview/RoleLabel.h"
 #include "CorvalePreview/SegmentedControl.h"
-#include "CorvalePreview/Spinner.h"
 #include "Platform/Core/SizeText.h"
 #include "tests/CorvalePreview/PoolBlocker.h"
 #include "tests/support/LibArchiveWriter.h"

@@ -1,4 +1,4 @@
-#include "CorvalePreview/Spinner.h"
+#include "Controls/Spinner.h"
 
 #include "Platform/Gui/Colors.h"
 

@@ -1,4 +1,4 @@
-#include "CorvalePreview/CapsuleButton.h"
+#include "Controls/CapsuleButton.h"
 
 #include "Platform/Gui/Colors.h"
 #include "Platform/Gui/Fonts.h"

@@ -1,4 +1,4 @@
-#include "CorvalePreview/ProminentButton.h"
+#include "Controls/ProminentButton.h"
 
 #include "Platform/Gui/Colors.h"
 

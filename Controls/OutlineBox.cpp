@@ -1,4 +1,4 @@
-#include "CorvalePreview/OutlineBox.h"
+#include "Controls/OutlineBox.h"
 
 #include "Platform/Gui/Colors.h"
 

@@ -1,6 +1,6 @@
-#include "CorvalePreview/TintedImageView.h"
+#include "Controls/TintedImageView.h"
 
-#include "CorvalePreview/PreviewResources.h"
+#include "Controls/Artwork.h"
 
 #include <QPainter>
 
@@ -9,7 +9,7 @@ namespace corvale {
 TintedImageView::TintedImageView(QWidget* parent)
     : QWidget(parent)
 {
-    ensurePreviewResources();
+    ensureArtwork();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

@@ -1,4 +1,4 @@
-#include "CorvalePreview/RoleLabel.h"
+#include "Controls/RoleLabel.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "CorvalePreview/LinkButton.h"
+#include "Controls/LinkButton.h"
 
 #include "Platform/Gui/Colors.h"
 #include "Platform/Gui/Fonts.h"

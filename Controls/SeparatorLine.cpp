@@ -1,4 +1,4 @@
-#include "CorvalePreview/SeparatorLine.h"
+#include "Controls/SeparatorLine.h"
 
 #include "Platform/Gui/Colors.h"
 

@@ -1,0 +1,39 @@
+#include "tests/support/GuiFixtures.h"
+
+#include <QWidget>
+
+namespace corvale::test {
+
+QPalette lightPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(236, 236, 236));
+    palette.setColor(QPalette::WindowText, QColor(28, 28, 30));
+    palette.setColor(QPalette::Mid, QColor(206, 206, 206));
+    palette.setColor(QPalette::Link, QColor(0, 104, 218));
+    palette.setColor(QPalette::Highlight, QColor(10, 130, 255));
+    palette.setColor(QPalette::Base, QColor(255, 255, 255));
+    return palette;
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(40, 40, 42));
+    palette.setColor(QPalette::WindowText, QColor(236, 236, 236));
+    palette.setColor(QPalette::Mid, QColor(70, 70, 72));
+    palette.setColor(QPalette::Link, QColor(65, 156, 255));
+    palette.setColor(QPalette::Highlight, QColor(10, 110, 230));
+    palette.setColor(QPalette::Base, QColor(30, 30, 30));
+    return palette;
+}
+
+QImage grabbed(QWidget& widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+}  // namespace corvale::test
