@@ -1,12 +1,13 @@
 #include "Corvale/AppDelegate.h"
 
+#include "Corvale/ExtractionRunner.h"
 #include "Platform/Core/HandOffURL.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
+#include <QMessageBox>
 
 #include <chrono>
 
@@ -17,14 +18,33 @@ namespace {
 // How long a run waits for the update gate's first answer before it goes on without it.
 constexpr std::chrono::seconds gateWait{4};
 
+std::vector<std::string> utf8(const QStringList& items)
+{
+    std::vector<std::string> converted;
+    converted.reserve(std::size_t(items.size()));
+    for (const QString& item : items)
+        converted.push_back(item.toStdString());
+    return converted;
+}
+
 }  // namespace
 
-AppDelegate::AppDelegate(UpdateGate& gate, QObject* parent) : QObject(parent), gate_(gate) {}
+AppDelegate::AppDelegate(UpdateGate& gate, ServiceRegistration& agentJob, AgentRegistration registration, QObject* parent)
+    : QObject(parent), gate_(gate), agentJob_(agentJob), registration_(std::move(registration))
+{
+}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // Each run stops asking and finishes what it is writing before its thread is let go.
+    for (ExtractionRunner* run : runs_)
+        delete run;
+    delete window_;
+}
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    registration_.registerAgent(this);
     QPointer<AppDelegate> weakSelf(this);
     gate_.setOnRequired([weakSelf](const UpdateGate::Required& required) {
         if (weakSelf)
@@ -34,30 +54,41 @@ void AppDelegate::applicationDidFinishLaunching()
     QMetaObject::invokeMethod(this, &AppDelegate::showStartWindow, Qt::QueuedConnection);
 }
 
-QMenuBar* AppDelegate::createMenuBar(QWidget* parent) const
+QMenuBar* AppDelegate::createMenuBar(QWidget* parent)
 {
     auto* bar = new QMenuBar(parent);
     // The application menu has no title of its own on the original desktop, which shows the
     // program's name in its place; here the name is its title.
     QMenu* application = bar->addMenu(tr("Corvale"));
     QAction* about = application->addAction(tr("About Corvale"));
-    connect(about, &QAction::triggered, qApp, [] { QApplication::aboutQt(); });
+    connect(about, &QAction::triggered, this, [parent] {
+        auto* box = new QMessageBox(QMessageBox::NoIcon, tr("About Corvale"),
+                                    QStringLiteral("Corvale %1").arg(QCoreApplication::applicationVersion()), QMessageBox::Ok, parent);
+        box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
     application->addSeparator();
     QAction* hide = application->addAction(tr("Hide Corvale"));
     hide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
-    connect(hide, &QAction::triggered, qApp, [] {
+    // Hiding is minimising here: a minimised window still counts as showing, as a hidden
+    // application's windows do.
+    connect(hide, &QAction::triggered, this, [] {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget->isWindow())
+            if (widget->isVisible())
                 widget->showMinimized();
     });
     QAction* quit = application->addAction(tr("Quit Corvale"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(quit, &QAction::triggered, this, &AppDelegate::terminate);
+    connect(quit, &QAction::triggered, this, [this] {
+        quitChosen_ = true;
+        terminate();
+    });
 
     QMenu* windowMenu = bar->addMenu(tr("Window"));
     QAction* close = windowMenu->addAction(tr("Close"));
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    connect(close, &QAction::triggered, qApp, [] {
+    connect(close, &QAction::triggered, this, [] {
         if (QWidget* active = QApplication::activeWindow())
             active->close();
     });
@@ -73,6 +104,21 @@ void AppDelegate::showStartWindow()
     if (gate_.required()) {
         showRequiredUpdate(*gate_.required());
         return;
+    }
+    showInfoWindow();
+}
+
+void AppDelegate::showInfoWindow() {}
+
+void AppDelegate::reopen()
+{
+    if (window_) {
+        window_->showNormal();
+        activate();
+    } else if (gate_.required()) {
+        showRequiredUpdate(*gate_.required());
+    } else {
+        showInfoWindow();
     }
 }
 
@@ -108,13 +154,28 @@ void AppDelegate::runExtraction(const QString& archive, const QStringList& items
     });
 }
 
-void AppDelegate::startRun(const QString&, const QStringList&) { finishExtraction(); }
+void AppDelegate::startRun(const QString& archive, const QStringList& items)
+{
+    auto* run = new ExtractionRunner(archive.toStdString(), utf8(items), extractorSettings_);
+    runs_.push_back(run);
+    connect(run, &ExtractionRunner::finished, this, [this, run] {
+        std::erase(runs_, run);
+        run->deleteLater();
+        finishExtraction();
+    });
+    run->start();
+}
 
 void AppDelegate::finishExtraction()
 {
     --activeExtractions_;
-    if (activeExtractions_ == 0 && (!window_ || !window_->isVisible()))
+    if (shouldTerminate())
         terminate();
+}
+
+bool AppDelegate::shouldTerminate() const
+{
+    return quitChosen_ || (activeExtractions_ == 0 && (!window_ || !window_->isVisible()));
 }
 
 void AppDelegate::terminate() { emit terminateRequested(); }

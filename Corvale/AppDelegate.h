@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Corvale/AgentRegistration.h"
 #include "Corvale/UpdateGate.h"
+#include "Extraction/ExtractionRun.h"
+#include "Extraction/ExtractorSettings.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,42 +12,53 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QMenuBar;
 
 namespace corvale {
 
+class ExtractionRunner;
+
 // The application's spine: the launch sequence, the start window, the intake of hand-off
 // URLs and the bookkeeping of extraction runs, with the rule for quitting when the last run
-// ends. Lives on the main thread.
+// ends. Lives on the main thread; runs work on threads of their own and never block it.
 class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppDelegate(UpdateGate& gate, QObject* parent = nullptr);
+    AppDelegate(UpdateGate& gate, ServiceRegistration& agentJob, AgentRegistration registration, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    // Menu, agent registration, update gate; the start window follows on the next turn of the
+    // Agent registration and update gate; the start window follows on the next turn of the
     // event loop, after any hand-off that came with the launch.
     void applicationDidFinishLaunching();
     // Every URL in order; those that are no hand-off are ignored.
     void openURLs(const QStringList& urls);
+    // Another launch while this one runs: our window to the front, or the start window.
+    void reopen();
     bool applicationShouldTerminateAfterLastWindowClosed() const { return activeExtractions_ == 0; }
+    // Whether the application should end now: Quit was chosen, or no run is left and no
+    // window of ours is showing.
+    bool shouldTerminate() const;
 
     // The menu bar every window of ours carries (the application menu and "Window").
-    QMenuBar* createMenuBar(QWidget* parent) const;
+    QMenuBar* createMenuBar(QWidget* parent);
+
+    void setExtractorSettings(ExtractorSettings settings) { extractorSettings_ = std::move(settings); }
 
     bool handledURL() const { return handledURL_; }
     qint64 activeExtractions() const { return activeExtractions_; }
     QWidget* window() const { return window_; }
+    const std::vector<ExtractionRunner*>& runs() const { return runs_; }
 
 signals:
-    // The application was asked to end (the last run ended with no window of ours showing,
-    // or Quit was chosen).
+    // The application should end (see shouldTerminate); the program decides how.
     void terminateRequested();
 
 private:
     void showStartWindow();
+    void showInfoWindow();
     void showRequiredUpdate(const UpdateGate::Required& required);
     void handleHandOffURL(const QString& url);
     void runExtraction(const QString& archive, const QStringList& items);
@@ -54,9 +68,14 @@ private:
     void activate();
 
     UpdateGate& gate_;
+    ServiceRegistration& agentJob_;
+    AgentRegistration registration_;
+    ExtractorSettings extractorSettings_;
     QPointer<QWidget> window_;
     bool handledURL_ = false;
+    bool quitChosen_ = false;
     qint64 activeExtractions_ = 0;
+    std::vector<ExtractionRunner*> runs_;
 };
 
 }  // namespace corvale

@@ -1,21 +1,52 @@
+#include "Corvale/AgentRegistration.h"
 #include "Corvale/AppDelegate.h"
+#include "Corvale/SingleInstance.h"
+#include "Platform/Core/BundleInfo.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+
+using namespace corvale;
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvale"));
     QApplication::setQuitOnLastWindowClosed(false);
-    corvale::AppDelegate delegate(corvale::UpdateGate::shared());
-    QObject::connect(&delegate, &corvale::AppDelegate::terminateRequested, &application, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &delegate, [&delegate] {
+    const BundleInfo bundle = BundleInfo::current();
+    QApplication::setApplicationVersion(bundle.shortVersion());
+
+    QStringList urls = QCoreApplication::arguments();
+    urls.removeFirst();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    SingleInstance instance(bus.isConnected() ? std::optional<QDBusConnection>(bus) : std::nullopt);
+    if (instance.claim(urls) == SingleInstance::Role::forwarded)
+        return 0;
+
+    ServiceRegistration agentJob = ServiceRegistration::agent();
+    AppDelegate delegate(UpdateGate::shared(), agentJob,
+                         AgentRegistration(agentJob, UserDefaults::application(), AgentRegistration::marker(BundleInfo::bundleRoot(), bundle)));
+    QObject::connect(&instance, &SingleInstance::openRequested, &delegate, &AppDelegate::openURLs);
+    QObject::connect(&instance, &SingleInstance::activateRequested, &delegate, &AppDelegate::reopen);
+    // The name goes first, so that a hand-off sent from now on starts a new process; one that
+    // was already on its way is served before the decision is taken again.
+    QObject::connect(&delegate, &AppDelegate::terminateRequested, &application, [&] {
+        instance.release();
+        QMetaObject::invokeMethod(
+            &application,
+            [&] {
+                if (delegate.shouldTerminate())
+                    QCoreApplication::quit();
+                else
+                    instance.claim({});
+            },
+            Qt::QueuedConnection);
+    });
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &delegate, [&] {
         if (delegate.applicationShouldTerminateAfterLastWindowClosed())
             QCoreApplication::quit();
     });
     delegate.applicationDidFinishLaunching();
-    QStringList urls = QCoreApplication::arguments();
-    urls.removeFirst();
     delegate.openURLs(urls);
     return application.exec();
 }

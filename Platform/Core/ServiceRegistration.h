@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <optional>
+
+namespace corvale {
+
+// A per-user D-Bus service started on demand, registered by writing its service file into
+// the user's services folder (where the session bus looks for activatable names) with Exec=
+// the absolute path of one program. The bundle's job description is the template.
+class ServiceRegistration {
+public:
+    enum class Status {
+        notRegistered = 0,     // no service file installed
+        enabled = 1,           // installed and the bus lists the name as activatable
+        requiresApproval = 2,  // installed, but the bus does not list it
+        notFound = 3           // the bundle's job description is missing
+    };
+
+    // `bus` empty: no session bus, and an installed file counts as enabled.
+    ServiceRegistration(QString serviceName, QString jobDescription, QString executable, QString servicesFolder,
+                        std::optional<QDBusConnection> bus);
+    virtual ~ServiceRegistration() = default;
+
+    // The agent of the running bundle, in $XDG_DATA_HOME/dbus-1/services, on the session bus.
+    static ServiceRegistration agent();
+    static QString userServicesFolder();
+
+    virtual Status status() const;
+    // Writes the service file atomically and asks the bus to read its folders again; false
+    // with the reason when the file could not be written.
+    virtual bool registerService(QString& error);
+    // Removes the service file and asks the bus to read its folders again.
+    virtual bool unregisterService(QString& error);
+
+    QString serviceFilePath() const;
+    // The job description with Exec= naming the executable, quoted for the bus.
+    std::optional<QByteArray> serviceFileContents(QString& error) const;
+
+private:
+    void reloadBus() const;
+
+    QString serviceName_;
+    QString jobDescription_;
+    QString executable_;
+    QString servicesFolder_;
+    std::optional<QDBusConnection> bus_;
+};
+
+}  // namespace corvale

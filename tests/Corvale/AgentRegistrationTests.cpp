@@ -1,0 +1,136 @@
+// Registering the agent at launch: when it is needed, what is undone first, what is stored.
+#include "Corvale/AgentRegistration.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace corvale {
+namespace {
+
+using Status = ServiceRegistration::Status;
+
+class RecordingJob : public ServiceRegistration {
+public:
+    RecordingJob() : ServiceRegistration("test.agent", {}, {}, {}, std::nullopt) {}
+    Status current = Status::notRegistered;
+    bool registrationFails = false;
+    std::vector<std::string> calls;
+
+    Status status() const override { return current; }
+    bool registerService(QString& error) override
+    {
+        calls.push_back("register");
+        if (registrationFails) {
+            error = "the folder is read-only";
+            return false;
+        }
+        current = Status::enabled;
+        return true;
+    }
+    bool unregisterService(QString&) override
+    {
+        calls.push_back("unregister");
+        current = Status::notRegistered;
+        return true;
+    }
+};
+
+class AgentRegistrationTest : public ::testing::Test {
+protected:
+    void SetUp() override { UserDefaults::setStorageFolder(QString::fromStdString((scratch / "defaults").string())); }
+    void TearDown() override { UserDefaults::setStorageFolder(QString()); }
+    void run(const QString& marker)
+    {
+        AgentRegistration registration(job, UserDefaults::application(), marker);
+        registration.perform(registration.quickCheck());
+    }
+    static void store(const QString& marker)
+    {
+        UserDefaults defaults = UserDefaults::application();
+        defaults.setValue(UserDefaults::agentRegisteredForKey, marker);
+        defaults.sync();
+    }
+    static QString stored() { return UserDefaults::application().stringForKey(UserDefaults::agentRegisteredForKey); }
+
+    test::ScratchFolder scratch;
+    RecordingJob job;
+};
+
+TEST_F(AgentRegistrationTest, TheFiveCases)
+{
+    struct Case {
+        const char* name;
+        Status status;
+        std::optional<QString> storedMarker;
+        std::vector<std::string> calls;
+    };
+    const QString marker = "/opt/Corvale.app#97";
+    const Case cases[] = {
+        {"same copy and build, enabled", Status::enabled, marker, {}},
+        {"moved or updated", Status::enabled, QString("/home/ann/Corvale.app#96"), {"unregister", "register"}},
+        {"requires approval", Status::requiresApproval, marker, {"unregister", "register"}},
+        {"not registered", Status::notRegistered, std::nullopt, {"register"}},
+        {"not found", Status::notFound, std::nullopt, {"register"}},
+        {"a matching marker while not enabled", Status::notRegistered, marker, {"register"}},
+    };
+    for (const Case& c : cases) {
+        UserDefaults defaults = UserDefaults::application();
+        defaults.remove(UserDefaults::agentRegisteredForKey);
+        defaults.sync();
+        if (c.storedMarker)
+            store(*c.storedMarker);
+        job.current = c.status;
+        job.calls.clear();
+        run(marker);
+        EXPECT_EQ(job.calls, c.calls) << c.name;
+        EXPECT_EQ(stored(), marker) << c.name;
+    }
+}
+
+TEST_F(AgentRegistrationTest, AFailedRegistrationIsLoggedAndStoresNothing)
+{
+    store("/old/Corvale.app#1");
+    job.registrationFails = true;
+    testing::internal::CaptureStderr();
+    run("/opt/Corvale.app#2");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Corvale: agent registration failed: the folder is read-only"), std::string::npos) << log;
+    EXPECT_EQ(stored(), "/old/Corvale.app#1") << "the next launch tries again";
+}
+
+TEST(AgentRegistrationMarker, PathHashBuild)
+{
+    EXPECT_EQ(AgentRegistration::marker("/Applications/Corvale.app", BundleInfo("id", "97", "1.0", "", "", "")), "/Applications/Corvale.app#97");
+    EXPECT_EQ(AgentRegistration::marker("/x/Corvale.app", BundleInfo()), "/x/Corvale.app#");
+}
+
+// The service file itself, without a bus: status from what is on disk.
+TEST(ServiceRegistrationFile, WrittenWithThisCopysAgentAndRemovedAgain)
+{
+    test::ScratchFolder scratch;
+    const auto path = [&](const char* relative) { return QString::fromStdString((scratch / relative).string()); };
+    ServiceRegistration job("test.agent", path("job.plist"), "/opt/My \"Apps\"/Corvale.app/libexec/corvale/corvale-agent", path("data/dbus-1/services"),
+                            std::nullopt);
+    EXPECT_EQ(job.status(), ServiceRegistration::Status::notFound);
+    QString error;
+    EXPECT_FALSE(job.registerService(error));
+    EXPECT_FALSE(error.isEmpty());
+
+    test::writeFile(scratch / "job.plist", "# comment\n[D-BUS Service]\nName=test.agent\nExec=corvale-agent\n");
+    EXPECT_EQ(job.status(), ServiceRegistration::Status::notRegistered);
+    ASSERT_TRUE(job.registerService(error)) << error.toStdString();
+    EXPECT_EQ(job.status(), ServiceRegistration::Status::enabled) << "no bus: an installed file counts as enabled";
+    EXPECT_EQ(test::readFile(scratch / "data/dbus-1/services/test.agent.service"),
+              "# comment\n[D-BUS Service]\nName=test.agent\nExec=\"/opt/My \\\"Apps\\\"/Corvale.app/libexec/corvale/corvale-agent\"\n");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch / "data/dbus-1/services"))
+        ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file left beside it";
+    ASSERT_TRUE(job.unregisterService(error));
+    EXPECT_EQ(job.status(), ServiceRegistration::Status::notRegistered);
+}
+
+}  // namespace
+}  // namespace corvale

@@ -1,0 +1,218 @@
+// The application's launch, hand-off intake, runs and quitting, with real windows on the
+// offscreen platform answered as a person would answer them.
+#include "tests/Corvale/AppFixture.h"
+
+#include "Corvale/DestinationPanel.h"
+#include "Corvale/ExtractionRunner.h"
+#include "Corvale/PasswordPrompt.h"
+#include "Platform/Core/HandOffURL.h"
+#include "tests/support/ZipBuilder.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QTest>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <fstream>
+
+namespace corvale::test {
+
+QString AppFixture::handOff(const std::filesystem::path& archive, const QStringList& items)
+{
+    return *HandOffURL::build(QString::fromStdString(archive.string()), items);
+}
+
+namespace {
+
+DestinationPanel* panelFor(const std::filesystem::path& archive)
+{
+    return waitForWindow<DestinationPanel>(
+        [&](DestinationPanel* panel) { return panel->windowTitle() == DestinationPanel::titleFor(archive); });
+}
+
+// Types the folder into the panel's name field and presses its button.
+void choose(DestinationPanel* panel, const std::filesystem::path& folder)
+{
+    auto* name = panel->fileDialog()->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    name->setText(QString::fromStdString(folder.string()));
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+bool hasFile(const std::filesystem::path& path) { return std::filesystem::is_regular_file(path); }
+
+class AppDelegateTest : public AppFixture {
+protected:
+    std::filesystem::path makeZip(const std::string& name, const std::string& member)
+    {
+        ZipBuilder zip;
+        zip.add(member, "contents of " + member);
+        zip.add("docs/readme.txt", "read me");
+        zip.write(scratch / name);
+        return scratch / name;
+    }
+    std::filesystem::path folder(const std::string& name)
+    {
+        std::filesystem::create_directories(scratch / name);
+        return scratch / name;
+    }
+};
+
+TEST_F(AppDelegateTest, URLsThatAreNoHandOffChangeNothing)
+{
+    delegate->applicationDidFinishLaunching();
+    delegate->openURLs({"CORVALE://extract?archive=/tmp/a.zip", "corvale://unpack?archive=/tmp/a.zip", "corvale://extract?item=x",
+                        "corvale://extract?archive", "https://example.org", "/tmp/a.zip"});
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(delegate->handledURL());
+    EXPECT_EQ(delegate->activeExtractions(), 0);
+    EXPECT_TRUE(delegate->runs().empty());
+    EXPECT_TRUE(visibleWindows<DestinationPanel>().isEmpty());
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(AppDelegateTest, AHandOffLaunchShowsNoStartWindowAndQuitsAfterItsRun)
+{
+    const auto archive = makeZip("only.zip", "a.txt");
+    delegate->applicationDidFinishLaunching();
+    delegate->openURLs({handOff(archive)});
+    DestinationPanel* panel = panelFor(archive);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(delegate->handledURL());
+    EXPECT_EQ(delegate->window(), nullptr) << "no start window after a hand-off";
+    EXPECT_EQ(panel->messageLabel()->text(), "Choose where to extract the archive. A folder named after it will be created.");
+    EXPECT_EQ(panel->fileDialog()->directory().absolutePath(), QString::fromStdString(scratch.path().string()));
+    EXPECT_EQ(terminations, 0);
+    panel->fileDialog()->reject();
+    ASSERT_TRUE(waitUntil([&] { return terminations == 1; })) << "cancelling ends the run, and the run ends the application";
+    EXPECT_EQ(delegate->activeExtractions(), 0);
+}
+
+TEST_F(AppDelegateTest, TwoInterleavedRunsAnsweredInReverseOrder)
+{
+    const auto first = makeZip("first.zip", "one.txt");
+    const auto second = makeZip("second.zip", "two.txt");
+    const auto intoFirst = folder("into first");
+    const auto intoSecond = folder("into second");
+    delegate->applicationDidFinishLaunching();
+    delegate->openURLs({handOff(first)});
+    DestinationPanel* firstPanel = panelFor(first);
+    ASSERT_TRUE(firstPanel);
+    delegate->openURLs({handOff(second, {"two.txt", "docs"})});
+    DestinationPanel* secondPanel = panelFor(second);
+    ASSERT_TRUE(secondPanel) << "a second hand-off opens its own panel while the first waits";
+    EXPECT_EQ(secondPanel->messageLabel()->text(), "Choose where to extract the selected items.");
+    EXPECT_EQ(delegate->activeExtractions(), 2);
+
+    choose(secondPanel, intoSecond);
+    ASSERT_TRUE(waitUntil([&] { return delegate->activeExtractions() == 1; }));
+    EXPECT_TRUE(hasFile(intoSecond / "two.txt"));
+    EXPECT_TRUE(hasFile(intoSecond / "docs/readme.txt"));
+    EXPECT_TRUE(firstPanel->isVisible()) << "the first run still waits for its answer";
+    EXPECT_EQ(terminations, 0) << "one run is still going";
+
+    choose(firstPanel, intoFirst);
+    ASSERT_TRUE(waitUntil([&] { return terminations == 1; }));
+    EXPECT_TRUE(hasFile(intoFirst / "first/one.txt"));
+    EXPECT_TRUE(hasFile(intoFirst / "first/docs/readme.txt"));
+    EXPECT_EQ(delegate->activeExtractions(), 0);
+}
+
+TEST_F(AppDelegateTest, AFailureIsReportedInAWarningAndTheRunEndsWhenItIsDismissed)
+{
+    const auto archive = scratch / "gone.zip";
+    delegate->openURLs({handOff(archive, {"x"})});
+    DestinationPanel* panel = panelFor(archive);
+    ASSERT_TRUE(panel);
+    choose(panel, folder("out"));
+    QMessageBox* alert = waitForWindow<QMessageBox>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->icon(), QMessageBox::Warning);
+    EXPECT_EQ(alert->text(), QString::fromStdString("The archive no longer exists at " + archive.string()));
+    EXPECT_EQ(alert->informativeText(), "Could not extract “gone.zip”.");
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(delegate->activeExtractions(), 1) << "the run waits until the alert is dismissed";
+    alert->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(waitUntil([&] { return terminations == 1; }));
+}
+
+class PasswordRunTest : public AppDelegateTest {
+protected:
+    // A ZIP archive whose member is encrypted with "secret"; empty without zip.
+    std::filesystem::path makeEncrypted()
+    {
+        if (!toolAvailable("zip"))
+            return {};
+        std::filesystem::create_directories(scratch / "src");
+        writeFile(scratch / "src/hidden.txt", "hidden");
+        const auto archive = scratch / "locked.zip";
+        EXPECT_EQ(runCommand("cd '" + (scratch / "src").string() + "' && zip -q -P secret '" + archive.string() + "' hidden.txt"), 0);
+        return archive;
+    }
+    PasswordPrompt* promptSaying(const QString& informative)
+    {
+        return waitForWindow<PasswordPrompt>([&](PasswordPrompt* prompt) { return prompt->informativeLabel()->text() == informative; });
+    }
+    void answer(PasswordPrompt* prompt, const QString& password)
+    {
+        prompt->passwordField()->setText(password);
+        prompt->extractButton()->click();
+    }
+};
+
+TEST_F(PasswordRunTest, AWrongPasswordAsksAgainAndCancelEndsWithoutAnAlert)
+{
+    const auto archive = makeEncrypted();
+    if (archive.empty())
+        GTEST_SKIP() << "zip is not installed";
+    delegate->openURLs({handOff(archive)});
+    DestinationPanel* panel = panelFor(archive);
+    ASSERT_TRUE(panel);
+    choose(panel, folder("out"));
+    PasswordPrompt* first = promptSaying("Enter the password to extract its contents.");
+    ASSERT_TRUE(first) << "asked before anything is written";
+    EXPECT_EQ(first->messageLabel()->text(), "“locked.zip” is password-protected");
+    EXPECT_EQ(first->focusWidget(), first->passwordField());
+    EXPECT_EQ(first->passwordField()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch / "out"));
+    answer(first, "wrong guess");
+    PasswordPrompt* second = promptSaying("The password is incorrect. Try again.");
+    ASSERT_TRUE(second);
+    second->cancelButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return terminations == 1; }));
+    EXPECT_TRUE(visibleWindows<QMessageBox>().isEmpty()) << "cancelling a prompt reports nothing";
+}
+
+TEST_F(PasswordRunTest, TheRightPasswordExtractsAndIsWrittenNowhere)
+{
+    const auto archive = makeEncrypted();
+    if (archive.empty())
+        GTEST_SKIP() << "zip is not installed";
+    const std::string password = "secret";
+    testing::internal::CaptureStderr();
+    delegate->openURLs({handOff(archive)});
+    DestinationPanel* panel = panelFor(archive);
+    ASSERT_TRUE(panel);
+    choose(panel, folder("out"));
+    PasswordPrompt* prompt = promptSaying("Enter the password to extract its contents.");
+    ASSERT_TRUE(prompt);
+    answer(prompt, QString::fromStdString(password));
+    EXPECT_TRUE(prompt->passwordField()->text().isEmpty()) << "the field gives the password up at once";
+    ASSERT_TRUE(waitUntil([&] { return terminations == 1; }));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(test::readFile(scratch / "out/locked/hidden.txt"), "hidden");
+    EXPECT_EQ(log.find(password), std::string::npos) << log;
+    // The settings, the agent's service file and everything else written here.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path())) {
+        if (!entry.is_regular_file() || entry.path().extension() == ".zip")
+            continue;
+        EXPECT_EQ(test::readFile(entry.path()).find(password), std::string::npos) << entry.path();
+    }
+}
+
+}  // namespace
+}  // namespace corvale::test
