@@ -1,5 +1,7 @@
 #include "CorvalePreview/BrowserTableModel.h"
 
+#include "Platform/Core/SizeText.h"
+
 #include <QCoreApplication>
 
 #include <array>
@@ -36,14 +38,15 @@ int BrowserTableModel::columnForIdentifier(const QString& identifier)
     return -1;
 }
 
-BrowserTableModel::BrowserTableModel(const std::vector<const ArchiveNode*>& items, CellSource& source, QObject* parent)
-    : QAbstractTableModel(parent), items_(items), source_(source)
+BrowserTableModel::BrowserTableModel(NodeKinds& kinds, const DateFormatter& dates, QObject* parent)
+    : QAbstractTableModel(parent), kinds_(kinds), dates_(dates)
 {
 }
 
-void BrowserTableModel::reload()
+void BrowserTableModel::setItems(std::vector<const ArchiveNode*> items)
 {
     beginResetModel();
+    items_ = std::move(items);
     endResetModel();
 }
 
@@ -72,15 +75,36 @@ QVariant BrowserTableModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return source_.cellText(*node, index.column());
+        return cellText(*node, index.column());
     case Qt::DecorationRole:
         if (index.column() == nameColumn)
-            return source_.cellIcon(*node);
+            return kinds_.iconFor(*node);
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(columns[std::size_t(index.column())].alignment);
     default:
         return {};
+    }
+}
+
+QString BrowserTableModel::cellText(const ArchiveNode& node, int column) const
+{
+    static const QString none = QStringLiteral("--");
+    switch (column) {
+    case nameColumn: {
+        const std::string_view name = node.name();
+        return QString::fromUtf8(name.data(), qsizetype(name.size()));
+    }
+    case dateColumn: {
+        const ArchiveEntry* entry = node.entry();
+        return entry && entry->modified ? dates_.text(entry->modified.value()) : none;
+    }
+    case sizeColumn:
+        if (node.isDirectory())
+            return none;
+        return sizeText(node.entry() ? node.entry()->uncompressedSize : 0);
+    default:
+        return kinds_.kindText(node);
     }
 }
 

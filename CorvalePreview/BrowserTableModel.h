@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ArchiveCore/ArchiveNode.h"
+#include "CorvalePreview/NodeKinds.h"
+#include "Platform/Core/DateFormatter.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -10,22 +12,13 @@
 
 namespace corvale {
 
-// The browser's rows: row i is items[i] of a list the model reads but does not own. Texts and
-// icons are asked of the cell source only for the cells the view draws, so a folder of
-// 100,000 rows costs nothing until it is on screen.
+// The browser's rows: row i is items[i], the children of the current folder in display order
+// (the tree stays alive through the controller's folder). Texts and icons are made only for
+// the cells the view draws, so a folder of 100,000 rows costs nothing until it is on screen.
 class BrowserTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { nameColumn, dateColumn, sizeColumn, kindColumn, columnCount_ };
-
-    // Where the cells' texts and icons come from (the controller, with its formatters and
-    // caches).
-    class CellSource {
-    public:
-        virtual ~CellSource() = default;
-        virtual QString cellText(const ArchiveNode& node, int column) = 0;
-        virtual QIcon cellIcon(const ArchiveNode& node) = 0;
-    };
 
     struct ColumnInfo {
         const char* identifier;
@@ -38,11 +31,15 @@ public:
     static QString columnTitle(int column);
     static int columnForIdentifier(const QString& identifier);
 
-    BrowserTableModel(const std::vector<const ArchiveNode*>& items, CellSource& source, QObject* parent = nullptr);
+    // The kinds and icons come from the caches the sorter and the picture pane share; both
+    // outlive the model.
+    BrowserTableModel(NodeKinds& kinds, const DateFormatter& dates, QObject* parent = nullptr);
 
-    // The list changed as a whole (another folder, another order).
-    void reload();
+    // Another folder or another order: the rows change as a whole, inside one model reset.
+    void setItems(std::vector<const ArchiveNode*> items);
+    const std::vector<const ArchiveNode*>& items() const { return items_; }
     const ArchiveNode* nodeAt(int row) const;
+    QString cellText(const ArchiveNode& node, int column) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -51,8 +48,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    const std::vector<const ArchiveNode*>& items_;
-    CellSource& source_;
+    std::vector<const ArchiveNode*> items_;
+    NodeKinds& kinds_;
+    const DateFormatter& dates_;
 };
 
 }  // namespace corvale

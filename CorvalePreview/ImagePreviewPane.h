@@ -41,13 +41,7 @@ struct PaneDescriptions {
 // The side pane that describes the browser's selection: a prompt, a summary of several rows,
 // the icon of a folder or file, or the picture itself decoded in the background.
 //
-// The controller drives it with plain calls and no signals:
-//
-//   refreshPreview:  pane->cancelLoad();
-//                    if (!isPreviewOpen || archiveURL.empty()) return;
-//                    pane->showSelection(nodesOfSelectedRowsAscending, archiveURL);
-//   loadView:        pane->setDescriptions({...}); pane->setHeaderHeight(header height or 28);
-//                    connect(pane->closeButton(), &QAbstractButton::clicked, controller, togglePreview);
+// Its owner drives it with plain calls; the pane reports nothing but its close button's click.
 //
 // The pane owns the picture load (its CancellationFlag and its watcher); a load whose flag was
 // set, or which was superseded by a later showSelection, never touches the pane.

@@ -228,7 +228,7 @@ void PreviewViewController::configureTable()
     tableView_->browser = this;
 
     delegate_ = new BrowserItemDelegate(listStyle_, tableView_);
-    model_ = new BrowserTableModel(items_, *this, tableView_);
+    model_ = new BrowserTableModel(kinds_, dateFormatter_, tableView_);
     tableView_->setItemDelegate(delegate_);
     tableView_->setModel(model_);
     tableView_->verticalHeader()->setMinimumSectionSize(1);
@@ -586,11 +586,10 @@ PreviewViewController::Display PreviewViewController::display() const
 void PreviewViewController::showFolder(const NodeRef& folder)
 {
     current_ = folder;
-    items_ = sortedChildren(folder);
     const bool hadSelection = tableView_->selectionModel()->hasSelection();
     // A reset drops the selection without a signal; a selection that was there is reported
     // as cleared like any other change.
-    model_->reload();
+    model_->setItems(sortedChildren(folder));
     if (hadSelection)
         tableViewSelectionDidChange();
     tableView_->scrollToTop();
@@ -643,9 +642,9 @@ void PreviewViewController::openSelected()
 {
     const int clicked = tableView_->clickedRow();
     const int row = clicked >= 0 ? clicked : tableView_->selectedRow();
-    if (row < 0 || std::size_t(row) >= items_.size())
+    const ArchiveNode* node = model_->nodeAt(row);
+    if (!node)
         return;
-    const ArchiveNode* node = items_[std::size_t(row)];
     if (node->isDirectory()) {
         navigateTo(refTo(node));
         return;
@@ -734,8 +733,8 @@ std::vector<const ArchiveNode*> PreviewViewController::selectedNodes() const
 {
     std::vector<const ArchiveNode*> nodes;
     for (int row : tableView_->selectedRowsAscending()) {
-        if (std::size_t(row) < items_.size())
-            nodes.push_back(items_[std::size_t(row)]);
+        if (const ArchiveNode* node = model_->nodeAt(row))
+            nodes.push_back(node);
     }
     return nodes;
 }
@@ -753,15 +752,16 @@ void PreviewViewController::reselect(const std::vector<const ArchiveNode*>& node
             selection.select(model_->index(runStart, 0), model_->index(end, lastColumn));
         runStart = -1;
     };
-    for (std::size_t row = 0; row < items_.size(); ++row) {
-        if (wanted.count(items_[row])) {
+    const std::vector<const ArchiveNode*>& items = model_->items();
+    for (std::size_t row = 0; row < items.size(); ++row) {
+        if (wanted.count(items[row])) {
             if (runStart < 0)
                 runStart = int(row);
         } else {
             closeRun(int(row) - 1);
         }
     }
-    closeRun(int(items_.size()) - 1);
+    closeRun(int(items.size()) - 1);
     tableView_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
@@ -780,40 +780,14 @@ void PreviewViewController::tableViewSortDescriptorsDidChange()
     // and "Extract Selected…" keep describing what the table shows as selected.
     const std::vector<const ArchiveNode*> selected = selectedNodes();
     const int scroll = tableView_->verticalScrollBar()->value();
-    items_ = sortedChildren(current_);
     {
         const QSignalBlocker quiet(tableView_->selectionModel());
-        model_->reload();
+        model_->setItems(sortedChildren(current_));
         reselect(selected);
     }
     tableView_->verticalScrollBar()->setValue(scroll);
     tableView_->viewport()->update();
 }
-
-QString PreviewViewController::kindText(const ArchiveNode& node) { return kinds_.kindText(node); }
-
-QIcon PreviewViewController::iconFor(const QString& extension, bool isFolder) { return kinds_.iconFor(extension, isFolder); }
-
-QString PreviewViewController::cellText(const ArchiveNode& node, int column)
-{
-    static const QString none = QStringLiteral("--");
-    switch (column) {
-    case BrowserTableModel::nameColumn:
-        return nameOf(node);
-    case BrowserTableModel::dateColumn: {
-        const ArchiveEntry* entry = node.entry();
-        return entry && entry->modified ? dateFormatter_.text(entry->modified.value()) : none;
-    }
-    case BrowserTableModel::sizeColumn:
-        if (node.isDirectory())
-            return none;
-        return sizeText(node.entry() ? node.entry()->uncompressedSize : 0);
-    default:
-        return kinds_.kindText(node);
-    }
-}
-
-QIcon PreviewViewController::cellIcon(const ArchiveNode& node) { return kinds_.iconFor(node); }
 
 void PreviewViewController::fitNameColumn()
 {

@@ -49,7 +49,7 @@ class TintedImageView;
 // read (welcome hint, read prompt), the background read, the folder browser with its
 // history, the bar below it and the requests to the agent. It is its own view. Everything
 // here runs on the main thread; only the archive read and the picture decoding do not.
-class PreviewViewController : public QWidget, public QuickLookPreviewing, private BrowserTableModel::CellSource {
+class PreviewViewController : public QWidget, public QuickLookPreviewing {
     Q_OBJECT
 public:
     // What the content area shows, as the load pipeline moves through its states.
@@ -92,8 +92,6 @@ public:
     void setSortDescriptor(const SortDescriptor& descriptor);
     void tableViewSelectionDidChange();
     void tableViewSortDescriptorsDidChange();
-    QString kindText(const ArchiveNode& node);
-    QIcon iconFor(const QString& extension, bool isFolder);
     void fitNameColumn();
 
     // The bar below the table.
@@ -123,7 +121,7 @@ public:
     const std::optional<std::filesystem::path>& archiveURL() const { return archiveURL_; }
     const NodeRef& root() const { return root_; }
     const NodeRef& current() const { return current_; }
-    const std::vector<const ArchiveNode*>& items() const { return items_; }
+    const std::vector<const ArchiveNode*>& items() const { return model_->items(); }
     const std::vector<NodeRef>& backStack() const { return backStack_; }
     const std::vector<NodeRef>& forwardStack() const { return forwardStack_; }
     const CancellationFlagRef& loadCancel() const { return loadCancel_; }
@@ -162,10 +160,6 @@ public:
     LinkButton* supportLink() const;
 
 private:
-    // BrowserTableModel::CellSource
-    QString cellText(const ArchiveNode& node, int column) override;
-    QIcon cellIcon(const ArchiveNode& node) override;
-
     void loadView();
     QWidget* makeToolbar();
     QWidget* makeContentArea();
@@ -191,8 +185,6 @@ private:
     std::optional<std::filesystem::path> archiveURL_;
     NodeRef root_;
     NodeRef current_;
-    // Rows index this list; the tree stays alive through root_ and current_.
-    std::vector<const ArchiveNode*> items_;
     std::vector<NodeRef> backStack_;
     std::vector<NodeRef> forwardStack_;
 

@@ -233,5 +233,31 @@ TEST_F(NavigationTest, DoubleClickOpensTheRowUnderThePointer)
     EXPECT_EQ(currentPath(), "A");
 }
 
+// A view that reads the model while it is told of a reset must see the old rows at the start
+// and the new ones at the end, whether another folder or another order replaced them.
+TEST_F(NavigationTest, RowsChangeInsideTheModelReset)
+{
+    BrowserTableModel* model = controller->tableModel();
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    const auto namesNow = [model] {
+        std::vector<std::string> result;
+        for (int row = 0; row < model->rowCount(); ++row)
+            result.push_back(model->index(row, BrowserTableModel::nameColumn).data().toString().toStdString());
+        return result;
+    };
+    QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, [&] { before = namesNow(); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { after = namesNow(); });
+
+    const std::vector<std::string> root = names();
+    openRow("A");
+    EXPECT_EQ(before, root);
+    EXPECT_EQ(after, (std::vector<std::string>{"B", "x.txt"}));
+
+    controller->setSortDescriptor({"name", false});
+    EXPECT_EQ(before, (std::vector<std::string>{"B", "x.txt"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"x.txt", "B"}));
+}
+
 }  // namespace
 }  // namespace corvale
