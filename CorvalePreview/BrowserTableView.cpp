@@ -1,6 +1,5 @@
 #include "CorvalePreview/BrowserTableView.h"
 
-#include "CorvalePreview/PreviewViewController.h"
 #include "Platform/Gui/Colors.h"
 
 #include <QHeaderView>
@@ -91,14 +90,11 @@ bool BrowserTableView::handleNavigationKey(QKeyEvent* event)
     if (action == Action::none)
         return false;
     event->accept();
-    PreviewViewController* controller = browser.data();
-    if (!controller)
-        return true;
     switch (action) {
-    case Action::open: controller->openSelected(); break;
-    case Action::back: controller->goBack(); break;
-    case Action::forward: controller->goForward(); break;
-    case Action::up: controller->goToEnclosingFolder(); break;
+    case Action::open: emit openRequested(); break;
+    case Action::back: emit backRequested(); break;
+    case Action::forward: emit forwardRequested(); break;
+    case Action::up: emit upRequested(); break;
     case Action::none: break;
     }
     return true;
@@ -144,8 +140,7 @@ void BrowserTableView::paintEvent(QPaintEvent* event)
 void BrowserTableView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
-    if (browser)
-        browser->fitNameColumn();
+    emit resized();
 }
 
 }  // namespace corvale

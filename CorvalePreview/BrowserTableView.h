@@ -1,24 +1,19 @@
 #pragma once
 
-#include <QPointer>
 #include <QTableView>
 
 #include <vector>
 
 namespace corvale {
 
-class PreviewViewController;
-
 // The browser's list: striped rows drawn behind the cells (also below the last row), whole-
-// row multiple selection, and the file manager's navigation keys, which it passes to the
-// controller it belongs to. Without a controller those keys do nothing.
+// row multiple selection, and the file manager's navigation keys, which it reports as
+// signals. The keys are taken whether or not anyone listens, so that they never fall through
+// to the table's own handling.
 class BrowserTableView : public QTableView {
     Q_OBJECT
 public:
     explicit BrowserTableView(QWidget* parent = nullptr);
-
-    // Weak: the controller owns the table, not the other way round.
-    QPointer<PreviewViewController> browser;
 
     // The row under the pointer while a double-click is handled; -1 otherwise.
     int clickedRow() const { return clickedRow_; }
@@ -33,6 +28,15 @@ public:
 signals:
     // A double-click, wherever it lands (the controller's double action).
     void doubleAction();
+    // Return, Enter, Ctrl+Down: open the selected row.
+    void openRequested();
+    // Ctrl+[ or Alt+Left, Ctrl+] or Alt+Right: one step through the history.
+    void backRequested();
+    void forwardRequested();
+    // Ctrl+Up or Alt+Up: the enclosing folder.
+    void upRequested();
+    // The width changed; the Name column takes up the difference.
+    void resized();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

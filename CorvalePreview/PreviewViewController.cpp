@@ -225,7 +225,6 @@ void PreviewViewController::configureTable()
 {
     header_ = new FinderHeaderCell(Qt::Horizontal, tableView_);
     tableView_->setHorizontalHeader(header_);
-    tableView_->browser = this;
 
     delegate_ = new BrowserItemDelegate(listStyle_, tableView_);
     model_ = new BrowserTableModel(kinds_, dateFormatter_, tableView_);
@@ -381,6 +380,11 @@ void PreviewViewController::connectActions()
     connect(welcomeCheck_, &QCheckBox::toggled, this, &PreviewViewController::welcomeCheckChanged);
     connect(welcomeButton_, &QAbstractButton::clicked, this, &PreviewViewController::welcomeDismissed);
     connect(tableView_, &BrowserTableView::doubleAction, this, &PreviewViewController::openSelected);
+    connect(tableView_, &BrowserTableView::openRequested, this, &PreviewViewController::openSelected);
+    connect(tableView_, &BrowserTableView::backRequested, this, &PreviewViewController::goBack);
+    connect(tableView_, &BrowserTableView::forwardRequested, this, &PreviewViewController::goForward);
+    connect(tableView_, &BrowserTableView::upRequested, this, &PreviewViewController::goToEnclosingFolder);
+    connect(tableView_, &BrowserTableView::resized, this, &PreviewViewController::fitNameColumn);
     connect(tableView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PreviewViewController::tableViewSelectionDidChange);
     connect(header_, &QHeaderView::sortIndicatorChanged, this, &PreviewViewController::tableViewSortDescriptorsDidChange);

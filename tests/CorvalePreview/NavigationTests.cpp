@@ -207,7 +207,7 @@ TEST_F(NavigationTest, ReturnWithoutSelectionOrControllerDoesNothing)
     EXPECT_FALSE(controller->isPreviewOpen());
 
     selectRows({rowOf("A")});
-    controller->tableView()->browser = nullptr;
+    QObject::disconnect(controller->tableView(), nullptr, controller.get(), nullptr);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(controller->tableView(), &press);
     EXPECT_TRUE(press.isAccepted()) << "swallowed";
