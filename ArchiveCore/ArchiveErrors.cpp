@@ -44,4 +44,9 @@ std::optional<std::string> LibArchiveError::errorDescription() const
 
 const char* LibArchiveError::what() const noexcept { return description_.c_str(); }
 
+std::optional<ArchiveProblem> LibArchiveError::archiveProblem() const
+{
+    return code_ == Code::failed ? std::optional(problem_) : std::nullopt;
+}
+
 }  // namespace corvale

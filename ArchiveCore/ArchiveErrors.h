@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ArchiveCore/ArchiveProblem.h"
+#include "ArchiveCore/CorvaleError.h"
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 namespace corvale {
@@ -11,7 +11,7 @@ namespace corvale {
 // Errors of the archive core, thrown to the caller. Each one's what() is its description as
 // the user sees it; errorDescription() is absent where the error has none of its own.
 
-class ZipError : public std::exception {
+class ZipError : public CorvaleError {
 public:
     enum class Code { unreadable, notAZip, truncated };
     explicit ZipError(Code code) : code_(code) {}
@@ -19,12 +19,13 @@ public:
     ArchiveProblem problem() const;
     std::optional<std::string> errorDescription() const { return problem().title(); }
     const char* what() const noexcept override;
+    std::optional<ArchiveProblem> archiveProblem() const override { return problem(); }
 
 private:
     Code code_;
 };
 
-class ZipEntryError : public std::exception {
+class ZipEntryError : public CorvaleError {
 public:
     enum class Code { unsupported, damaged, tooLarge };
     explicit ZipEntryError(Code code) : code_(code) {}
@@ -36,7 +37,7 @@ private:
     Code code_;
 };
 
-class LibArchiveError : public std::exception {
+class LibArchiveError : public CorvaleError {
 public:
     enum class Code { failed, passwordRequired, cancelled };
 
@@ -57,6 +58,8 @@ public:
 
     std::optional<std::string> errorDescription() const;
     const char* what() const noexcept override;
+    std::optional<ArchiveProblem> archiveProblem() const override;
+    bool isCancellation() const override { return code_ == Code::cancelled; }
 
 private:
     LibArchiveError(Code code, std::string raw, ArchiveProblem problem, bool wrong)

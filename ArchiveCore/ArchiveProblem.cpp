@@ -1,7 +1,7 @@
 #include "ArchiveCore/ArchiveProblem.h"
 
-#include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ByteCountFormatter.h"
+#include "ArchiveCore/CorvaleError.h"
 
 #include <algorithm>
 #include <array>
@@ -120,23 +120,32 @@ ArchiveProblem classifyMessage(std::string_view text)
 
 std::optional<ArchiveProblem> problemOf(const std::exception& error)
 {
-    if (auto* libarchive = dynamic_cast<const LibArchiveError*>(&error))
-        return libarchive->code() == LibArchiveError::Code::failed ? std::optional(libarchive->problem()) : std::nullopt;
-    if (auto* zip = dynamic_cast<const ZipError*>(&error))
-        return zip->problem();
-    return std::nullopt;
+    const auto* own = dynamic_cast<const CorvaleError*>(&error);
+    return own ? own->archiveProblem() : std::nullopt;
 }
 
 std::optional<ArchiveProblem> problemOf(const std::exception_ptr& error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return problemOf(e);
-    } catch (...) {
+    return describeFailure(error).problem;
+}
+
+FailureDescription describeFailure(const std::exception_ptr& failure)
+{
+    FailureDescription description;
+    const std::exception* error = errorOf<std::exception>(failure);
+    if (!error)
+        return description;
+    if (const auto* own = dynamic_cast<const CorvaleError*>(error)) {
+        description.problem = own->archiveProblem();
+        description.cancelled = own->isCancellation();
     }
-    return std::nullopt;
+    if (description.problem) {
+        description.title = description.problem->title();
+        description.message = description.problem->message();
+    } else {
+        description.title = error->what();
+    }
+    return description;
 }
 
 }  // namespace corvale

@@ -28,28 +28,15 @@ QString ErrorDisplay::iconNameFor(const std::optional<ArchiveProblem>& problem)
     return QStringLiteral("unreadable");
 }
 
-QString ErrorDisplay::describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& known) {
-        return translated(known.what());
-    } catch (...) {
-    }
-    return QCoreApplication::translate("PreviewViewController", "The archive could not be read.");
-}
-
 ErrorDisplay ErrorDisplay::forError(const std::exception_ptr& error)
 {
-    const std::optional<ArchiveProblem> problem = problemOf(error);
+    const FailureDescription failure = describeFailure(error);
     ErrorDisplay display;
-    if (problem) {
-        display.title = translated(problem->title());
-        display.message = translated(problem->message());
-    } else {
-        display.title = describe(error);
-    }
-    display.iconName = iconNameFor(problem);
+    display.title = failure.title.empty() ? QCoreApplication::translate("PreviewViewController", "The archive could not be read.")
+                                          : translated(failure.title);
+    if (!failure.message.empty())
+        display.message = translated(failure.message);
+    display.iconName = iconNameFor(failure.problem);
     if (display.title.endsWith(u'.'))
         display.title.chop(1);
     return display;

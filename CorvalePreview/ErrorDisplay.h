@@ -18,8 +18,6 @@ struct ErrorDisplay {
 
     static ErrorDisplay forError(const std::exception_ptr& error);
     static QString iconNameFor(const std::optional<ArchiveProblem>& problem);
-    // The error's description as the user reads it.
-    static QString describe(const std::exception_ptr& error);
 };
 
 }  // namespace corvale

@@ -504,14 +504,9 @@ void PreviewViewController::applyLoadResult(const std::filesystem::path& archive
                                             const ArchiveLoader::Result& result)
 {
     if (const auto* error = std::get_if<std::exception_ptr>(&result)) {
-        try {
-            std::rethrow_exception(*error);
-        } catch (const LibArchiveError& failure) {
-            if (failure.code() == LibArchiveError::Code::cancelled) {
-                qCInfo(lcPreview) << "Archive read cancelled";
-                return;
-            }
-        } catch (...) {
+        if (describeFailure(*error).cancelled) {
+            qCInfo(lcPreview) << "Archive read cancelled";
+            return;
         }
         if (archiveURL_ != archive)
             return;
@@ -545,13 +540,8 @@ void PreviewViewController::showError(const std::exception_ptr& error)
     const ErrorDisplay display = ErrorDisplay::forError(error);
     const std::optional<TemplateIcon> icon = templateIcon(display.iconName);
     errorIcon_->setIcon(icon.value_or(TemplateIcon()));
-    try {
-        std::rethrow_exception(error);
-    } catch (const LibArchiveError& failure) {
-        if (failure.code() == LibArchiveError::Code::failed)
-            qCCritical(lcPreview, "Archive read failed: %s", failure.raw().c_str());
-    } catch (...) {
-    }
+    if (const auto* failure = errorOf<LibArchiveError>(error); failure && failure->code() == LibArchiveError::Code::failed)
+        qCCritical(lcPreview, "Archive read failed: %s", failure->raw().c_str());
     errorTitle_->setText(balancedLines(display.title, errorTitle_->font(), errorWidthLimit));
     messageLabel_->setText(balancedLines(display.message, messageLabel_->font(), errorWidthLimit));
     messageLabel_->setVisible(!display.message.isEmpty());

@@ -6,27 +6,12 @@ namespace corvale {
 
 namespace {
 
-std::string descriptionOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-    }
-    return "An unknown error occurred.";
-}
-
 // The tool's message, when the error is a tool failure that said something.
 std::optional<std::string> toolMessage(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ExtractorError& e) {
-        if (e.code() == ExtractorError::Code::toolFailed && !e.text().empty())
-            return e.text();
-    } catch (...) {
-    }
+    const ExtractorError* failure = errorOf<ExtractorError>(error);
+    if (failure && failure->code() == ExtractorError::Code::toolFailed && !failure->text().empty())
+        return failure->text();
     return std::nullopt;
 }
 
@@ -41,9 +26,8 @@ std::string withoutFinalPeriod(std::string text)
 
 std::optional<ArchiveProblem> problemForError(const std::exception_ptr& error)
 {
-    // The core already maps its own errors (libarchive failures to their problem, ZIP
-    // directory errors to theirs) and nothing else; the engine's errors have no problem.
-    return problemOf(error);
+    // The core's errors know their problem; the engine's errors have none.
+    return describeFailure(error).problem;
 }
 
 std::string couldNotExtractLine(const std::filesystem::path& archive)
@@ -55,7 +39,9 @@ ExtractionReport extractionReport(const std::filesystem::path& archive, const st
 {
     ExtractionReport report;
     const std::string line = couldNotExtractLine(archive);
-    std::optional<ArchiveProblem> problem = problemForError(error);
+    const FailureDescription failure = describeFailure(error);
+    std::optional<ArchiveProblem> problem = failure.problem;
+    // A tool speaks for the archive it could not read: its words name the problem.
     if (auto message = toolMessage(error)) {
         problem = classifyMessage(*message);
         report.logLine = "Corvale: extraction tool failed: " + *message;
@@ -64,7 +50,7 @@ ExtractionReport extractionReport(const std::filesystem::path& archive, const st
         report.messageText = problem->title();
         report.informativeText = problem->message() + "\n" + line;
     } else {
-        report.messageText = withoutFinalPeriod(descriptionOf(error));
+        report.messageText = withoutFinalPeriod(failure.title.empty() ? "An unknown error occurred." : failure.title);
         report.informativeText = line;
     }
     return report;

@@ -10,13 +10,8 @@ namespace {
 
 bool isPartial(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ExtractorError& e) {
-        return e.code() == ExtractorError::Code::partial;
-    } catch (...) {
-    }
-    return false;
+    const ExtractorError* failure = errorOf<ExtractorError>(error);
+    return failure && failure->code() == ExtractorError::Code::partial;
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "ArchiveCore/CorvaleError.h"
+
 #include <cstdint>
 #include <exception>
 #include <string>
 
 namespace corvale {
 
-// The engine's own failures. what() is the description the user is shown.
-class ExtractorError : public std::exception {
+// The engine's own failures. what() is the description the user is shown; none of them is a
+// read problem of the archive.
+class ExtractorError : public CorvaleError {
 public:
     enum class Code { missingArchive, toolFailed, partial };
 

@@ -10,17 +10,11 @@ namespace corvale::cli {
 
 int reportFailure(const std::exception_ptr& error)
 {
-    if (auto problem = problemOf(error)) {
-        std::cerr << problem->title() << '\n' << problem->message() << '\n';
-        return exitFailure;
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << '\n';
-    } catch (...) {
-        std::cerr << "Unknown error\n";
-    }
+    const FailureDescription failure = describeFailure(error);
+    if (failure.problem)
+        std::cerr << failure.title << '\n' << failure.message << '\n';
+    else
+        std::cerr << (failure.title.empty() ? "Unknown error" : failure.title) << '\n';
     return exitFailure;
 }
 

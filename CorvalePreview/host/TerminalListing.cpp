@@ -14,11 +14,11 @@ bool printTreeListing(const std::filesystem::path& archive, std::ostream& out, s
         const NodeRef root = buildTree(listArchiveEntries(archive));
         out << treeListingText(*root);
         return true;
-    } catch (const std::exception& error) {
-        const auto problem = problemOf(error);
-        errors << "corvale-preview: " << archive.string() << ": " << (problem ? problem->title() : std::string(error.what()));
-        if (problem && !problem->message().empty())
-            errors << " (" << problem->message() << ")";
+    } catch (const std::exception&) {
+        const FailureDescription failure = describeFailure(std::current_exception());
+        errors << "corvale-preview: " << archive.string() << ": " << failure.title;
+        if (!failure.message.empty())
+            errors << " (" << failure.message << ")";
         errors << '\n';
     }
     return false;

@@ -90,6 +90,33 @@ TEST(ProblemOf, ErrorsAndTheirDescriptions)
     EXPECT_STREQ(ZipEntryError(ZipEntryError::Code::tooLarge).what(), "Too large to preview");
 }
 
+// Every front end lays out what describeFailure returns, so this is what the user reads for
+// each kind of failure.
+TEST(DescribeFailure, GivesEachFailureItsWords)
+{
+    struct Row {
+        std::exception_ptr failure;
+        FailureDescription expected;
+    };
+    const ArchiveProblem truncated = ArchiveProblem::damaged(2048);
+    const Row rows[] = {
+        {std::make_exception_ptr(LibArchiveError::failed("x", truncated)), {truncated, "Damaged archive", "At least 2 KB of data is missing.", false}},
+        {std::make_exception_ptr(ZipError(ZipError::Code::notAZip)),
+         {ArchiveProblem::invalidZip(), "Invalid ZIP file", "The archive may be damaged.", false}},
+        {std::make_exception_ptr(LibArchiveError::cancelled()), {std::nullopt, "The operation was cancelled.", "", true}},
+        {std::make_exception_ptr(LibArchiveError::passwordRequired(true)), {std::nullopt, "Password-protected archive", "", false}},
+        {std::make_exception_ptr(ZipEntryError(ZipEntryError::Code::tooLarge)), {std::nullopt, "Too large to preview", "", false}},
+        {std::make_exception_ptr(std::system_error(EACCES, std::generic_category(), "/a/b")), {std::nullopt, "/a/b: Permission denied", "", false}},
+        {std::make_exception_ptr(42), {}},
+        {nullptr, {}},
+    };
+    for (const Row& row : rows) {
+        const FailureDescription described = describeFailure(row.failure);
+        EXPECT_EQ(described, row.expected) << row.expected.title;
+        EXPECT_EQ(problemOf(row.failure), row.expected.problem) << row.expected.title;
+    }
+}
+
 TEST(FormatByteCount, DecimalUnits)
 {
     const struct {
