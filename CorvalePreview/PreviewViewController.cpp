@@ -527,10 +527,10 @@ void PreviewViewController::applyLoadedTree(const NodeRef& tree)
 {
     setContentVisible(true);
     applyPreviewLayout();
+    // The rows still point into the old tree until showFolder replaces them.
+    const NodeRef previous = history_.current();
     root_ = tree;
-    backStack_.clear();
-    forwardStack_.clear();
-    current_.reset();
+    history_.restart(root_);
     showFolder(root_);
     tableView_->setFocus();
 }
@@ -570,7 +570,7 @@ PreviewViewController::Display PreviewViewController::display() const
         return Display::failed;
     if (spinner_->isAnimating())
         return Display::loading;
-    if (current_ && !contentViews_.isEmpty() && !contentViews_.front()->isHidden())
+    if (history_.current() && !contentViews_.isEmpty() && !contentViews_.front()->isHidden())
         return Display::browsing;
     return Display::constructed;
 }
@@ -579,7 +579,7 @@ PreviewViewController::Display PreviewViewController::display() const
 
 void PreviewViewController::showFolder(const NodeRef& folder)
 {
-    current_ = folder;
+    history_.setCurrent(folder);
     const bool hadSelection = tableView_->selectionModel()->hasSelection();
     // A reset drops the selection without a signal; a selection that was there is reported
     // as cleared like any other change.
@@ -594,34 +594,26 @@ void PreviewViewController::showFolder(const NodeRef& folder)
 
 void PreviewViewController::navigateTo(const NodeRef& folder)
 {
-    if (current_ && current_.get() == folder.get())
-        return;
-    if (current_)
-        backStack_.push_back(current_);
-    forwardStack_.clear();
-    showFolder(folder);
+    if (history_.navigate(folder))
+        showFolder(folder);
 }
 
-void PreviewViewController::stepHistory(std::vector<NodeRef>& from, std::vector<NodeRef>& to)
+void PreviewViewController::goBack()
 {
-    if (from.empty())
-        return;
-    NodeRef target = std::move(from.back());
-    from.pop_back();
-    if (!current_)
-        return;
-    to.push_back(current_);
-    showFolder(target);
+    if (const NodeRef target = history_.stepBack())
+        showFolder(target);
 }
 
-void PreviewViewController::goBack() { stepHistory(backStack_, forwardStack_); }
-
-void PreviewViewController::goForward() { stepHistory(forwardStack_, backStack_); }
+void PreviewViewController::goForward()
+{
+    if (const NodeRef target = history_.stepForward())
+        showFolder(target);
+}
 
 void PreviewViewController::goToEnclosingFolder()
 {
-    if (current_ && current_->parent())
-        navigateTo(refTo(current_->parent()));
+    if (const NodeRef parent = history_.enclosingFolder())
+        navigateTo(parent);
 }
 
 void PreviewViewController::navigationClicked(int segment)
@@ -654,41 +646,24 @@ void PreviewViewController::openSelected()
 
 void PreviewViewController::pathClicked(int item)
 {
-    const int count = int(pathControl_->items().size());
-    if (item < 0 || item >= count)
+    if (item < 0 || item >= int(pathControl_->items().size()))
         return;
-    int depth = 0;
-    for (const ArchiveNode* node = current_.get(); node && node->parent(); node = node->parent())
-        ++depth;
-    int steps = depth - item - 1;
-    if (steps <= 0) {
-        if (current_)
-            navigateTo(current_);
-        return;
-    }
-    const ArchiveNode* target = current_.get();
-    while (steps-- > 0) {
-        target = target ? target->parent() : nullptr;
-        if (!target)
-            return;
-    }
-    navigateTo(refTo(target));
+    // The last item is the current folder, where navigateTo does nothing.
+    if (const NodeRef target = history_.pathTarget(item))
+        navigateTo(target);
 }
 
 void PreviewViewController::rootClicked() { navigateTo(root_); }
 
 void PreviewViewController::updateNavigationBar()
 {
-    if (!current_)
+    if (!history_.current())
         return;
-    navigation_->setSegmentEnabled(0, !backStack_.empty());
-    navigation_->setSegmentEnabled(1, !forwardStack_.empty());
+    navigation_->setSegmentEnabled(0, !history_.backStack().empty());
+    navigation_->setSegmentEnabled(1, !history_.forwardStack().empty());
     updateBadge();
 
-    std::vector<const ArchiveNode*> chain;
-    for (const ArchiveNode* node = current_.get(); node && node->parent(); node = node->parent())
-        chain.push_back(node);
-    std::reverse(chain.begin(), chain.end());
+    const std::vector<const ArchiveNode*> chain = history_.path();
     pathSeparator_->setVisible(!chain.empty());
 
     const QIcon folderIcon = kinds_.iconFor(QString(), true);
@@ -768,7 +743,7 @@ void PreviewViewController::tableViewSelectionDidChange()
 void PreviewViewController::tableViewSortDescriptorsDidChange()
 {
     header_->viewport()->update();
-    if (!current_)
+    if (!history_.current())
         return;
     // The same nodes stay selected in their new rows, so that the selection line, the pane
     // and "Extract Selected…" keep describing what the table shows as selected.
@@ -776,7 +751,7 @@ void PreviewViewController::tableViewSortDescriptorsDidChange()
     const int scroll = tableView_->verticalScrollBar()->value();
     {
         const QSignalBlocker quiet(tableView_->selectionModel());
-        model_->setItems(sortedChildren(current_));
+        model_->setItems(sortedChildren(history_.current()));
         reselect(selected);
     }
     tableView_->verticalScrollBar()->setValue(scroll);
@@ -797,7 +772,7 @@ void PreviewViewController::fitNameColumn()
 
 void PreviewViewController::updateStatusLine()
 {
-    if (!current_)
+    if (!history_.current())
         return;
     const FolderTotals totals{root_->totalSize(), root_->fileCount(), root_->folderCount(), root_->compressedSize(),
                               root_->containsEncrypted()};

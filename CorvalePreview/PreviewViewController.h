@@ -6,6 +6,7 @@
 #include "CorvalePreview/BrowserTableModel.h"
 #include "CorvalePreview/ChildSorter.h"
 #include "CorvalePreview/ExtractionRequester.h"
+#include "CorvalePreview/FolderHistory.h"
 #include "CorvalePreview/NodeKinds.h"
 #include "CorvalePreview/QuickLookPreviewing.h"
 #include "CorvalePreview/SortDescriptor.h"
@@ -120,10 +121,11 @@ public:
     Display display() const;
     const std::optional<std::filesystem::path>& archiveURL() const { return archiveURL_; }
     const NodeRef& root() const { return root_; }
-    const NodeRef& current() const { return current_; }
+    const NodeRef& current() const { return history_.current(); }
     const std::vector<const ArchiveNode*>& items() const { return model_->items(); }
-    const std::vector<NodeRef>& backStack() const { return backStack_; }
-    const std::vector<NodeRef>& forwardStack() const { return forwardStack_; }
+    const std::vector<NodeRef>& backStack() const { return history_.backStack(); }
+    const std::vector<NodeRef>& forwardStack() const { return history_.forwardStack(); }
+    const FolderHistory& history() const { return history_; }
     const CancellationFlagRef& loadCancel() const { return loadCancel_; }
     bool hasAfterWelcome() const { return bool(afterWelcome_); }
     const FinderListStyle& listStyle() const { return listStyle_; }
@@ -174,7 +176,6 @@ private:
     void resetForRequest(const std::filesystem::path& archive);
     void applyLoadResult(const std::filesystem::path& archive, const CancellationFlagRef& flag, const ArchiveLoader::Result& result);
     void applyLoadedTree(const NodeRef& tree);
-    void stepHistory(std::vector<NodeRef>& from, std::vector<NodeRef>& to);
     void reselect(const std::vector<const ArchiveNode*>& nodes);
     std::vector<const ArchiveNode*> selectedNodes() const;
     NodeRef refTo(const ArchiveNode* node) const { return shareNode(root_, node); }
@@ -184,9 +185,7 @@ private:
 
     std::optional<std::filesystem::path> archiveURL_;
     NodeRef root_;
-    NodeRef current_;
-    std::vector<NodeRef> backStack_;
-    std::vector<NodeRef> forwardStack_;
+    FolderHistory history_;
 
     BrowserTableView* tableView_ = nullptr;
     BrowserTableModel* model_ = nullptr;
