@@ -1,6 +1,8 @@
 #include "Corvale/AppDelegate.h"
 
 #include "Corvale/ExtractionRunner.h"
+#include "Corvale/RequiredUpdateWindow.h"
+#include "Corvale/Updater.h"
 #include "Platform/Core/HandOffURL.h"
 
 #include <QAction>
@@ -68,6 +70,10 @@ QMenuBar* AppDelegate::createMenuBar(QWidget* parent)
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     });
+    if (Updater::shared().controller()) {
+        QAction* check = application->addAction(tr("Check for Updates…"));
+        connect(check, &QAction::triggered, &Updater::shared(), &Updater::checkForUpdates);
+    }
     application->addSeparator();
     QAction* hide = application->addAction(tr("Hide Corvale"));
     hide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -106,6 +112,7 @@ void AppDelegate::showStartWindow()
         return;
     }
     showInfoWindow();
+    Updater::shared().start();
 }
 
 void AppDelegate::showInfoWindow() {}
@@ -122,7 +129,24 @@ void AppDelegate::reopen()
     }
 }
 
-void AppDelegate::showRequiredUpdate(const UpdateGate::Required&) {}
+void AppDelegate::showRequiredUpdate(const UpdateGate::Required& required)
+{
+    if (requiredUpdateWindow_)
+        return;
+    requiredUpdateWindow_ = std::make_unique<RequiredUpdateWindowController>(required, Updater::shared());
+    connect(requiredUpdateWindow_.get(), &RequiredUpdateWindowController::quitRequested, this, [this] {
+        quitChosen_ = true;
+        terminate();
+    });
+    // The new window shows before the information window goes, so that the application
+    // never has no window left, which would end it.
+    QPointer<QWidget> infoWindow = window_;
+    window_ = requiredUpdateWindow_->window();
+    window_->show();
+    if (infoWindow)
+        infoWindow->close();
+    activate();
+}
 
 void AppDelegate::openURLs(const QStringList& urls)
 {

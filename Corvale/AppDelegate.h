@@ -19,6 +19,7 @@ class QMenuBar;
 namespace corvale {
 
 class ExtractionRunner;
+class RequiredUpdateWindowController;
 
 // The application's spine: the launch sequence, the start window, the intake of hand-off
 // URLs and the bookkeeping of extraction runs, with the rule for quitting when the last run
@@ -51,6 +52,7 @@ public:
     qint64 activeExtractions() const { return activeExtractions_; }
     QWidget* window() const { return window_; }
     const std::vector<ExtractionRunner*>& runs() const { return runs_; }
+    RequiredUpdateWindowController* requiredUpdateWindow() const { return requiredUpdateWindow_.get(); }
 
 signals:
     // The application should end (see shouldTerminate); the program decides how.
@@ -76,6 +78,8 @@ private:
     bool quitChosen_ = false;
     qint64 activeExtractions_ = 0;
     std::vector<ExtractionRunner*> runs_;
+    // Once shown, for the rest of the process.
+    std::unique_ptr<RequiredUpdateWindowController> requiredUpdateWindow_;
 };
 
 }  // namespace corvale

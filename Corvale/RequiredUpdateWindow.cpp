@@ -170,16 +170,16 @@ RequiredUpdateWindowController::RequiredUpdateWindowController(const UpdateGate:
                                                                URLOpener openURL, QObject* parent)
     : QObject(parent), required_(required), updater_(updater),
       openURL_(openURL ? std::move(openURL) : URLOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); })),
-      window_(std::make_unique<RequiredUpdateWindow>(required))
+      window_(new RequiredUpdateWindow(required))
 {
-    connect(window_.get(), &RequiredUpdateWindow::updateClicked, this, &RequiredUpdateWindowController::update);
-    connect(window_.get(), &RequiredUpdateWindow::downloadClicked, this, &RequiredUpdateWindowController::download);
-    connect(window_.get(), &RequiredUpdateWindow::quitClicked, this, &RequiredUpdateWindowController::quitRequested);
+    connect(window_, &RequiredUpdateWindow::updateClicked, this, &RequiredUpdateWindowController::update);
+    connect(window_, &RequiredUpdateWindow::downloadClicked, this, &RequiredUpdateWindowController::download);
+    connect(window_, &RequiredUpdateWindow::quitClicked, this, &RequiredUpdateWindowController::quitRequested);
 }
 
-RequiredUpdateWindowController::~RequiredUpdateWindowController() = default;
+RequiredUpdateWindowController::~RequiredUpdateWindowController() { delete window_; }
 
-RoleLabel* RequiredUpdateWindowController::downloadHint() const { return window_->downloadHint(); }
+RoleLabel* RequiredUpdateWindowController::downloadHint() const { return window_ ? window_->downloadHint() : nullptr; }
 
 void RequiredUpdateWindowController::update()
 {
@@ -199,7 +199,7 @@ void RequiredUpdateWindowController::download()
         return;
     // A page that does not open is not reported: the hint still says what to do with it.
     openURL_(*required_.download);
-    if (RoleLabel* hint = downloadHint(); hint && hint->isHidden()) {
+    if (RoleLabel* hint = downloadHint(); hint && hint->isHidden() && window_) {
         hint->show();
         window_->fitToContent();
     }

@@ -81,7 +81,7 @@ public:
     ~RequiredUpdateWindowController() override;
 
     const UpdateGate::Required& required() const { return required_; }
-    RequiredUpdateWindow* window() const { return window_.get(); }
+    RequiredUpdateWindow* window() const { return window_; }
     RoleLabel* downloadHint() const;
 
     void update();
@@ -95,7 +95,8 @@ private:
     UpdateGate::Required required_;
     Updater& updater_;
     URLOpener openURL_;
-    std::unique_ptr<RequiredUpdateWindow> window_;
+    // Guarded: whoever holds the application's windows may delete it first.
+    QPointer<RequiredUpdateWindow> window_;
 };
 
 }  // namespace corvale

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip 7zip libarchive-tools
   fonts-dejavu-core adwaita-icon-theme
-  dbus-daemon xvfb xauth xdotool bc time
+  dbus-daemon xvfb xauth xdotool bc time openssl
   clang libclang-rt-14-dev llvm
 )
 missing=()
