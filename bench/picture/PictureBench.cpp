@@ -9,6 +9,7 @@
 #include "ArchiveCore/ZipDirectoryReader.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Gui/TypeRegistry.h"
+#include "tests/support/GuiFixtures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -105,20 +106,6 @@ PaneDescriptions descriptions(TypeRegistry& registry)
         [](std::uint64_t count) { return sizeText(count); },
         [](ArchiveTime) { return QStringLiteral("Today at 09:41"); },
     };
-}
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x26, 0x26, 0x28));
-    palette.setColor(QPalette::WindowText, QColor(0xeb, 0xeb, 0xf0));
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    palette.setColor(QPalette::Text, QColor(0xeb, 0xeb, 0xf0));
-    palette.setColor(QPalette::Mid, QColor(0x44, 0x44, 0x48));
-    palette.setColor(QPalette::Button, QColor(0x33, 0x33, 0x36));
-    palette.setColor(QPalette::ButtonText, QColor(0xeb, 0xeb, 0xf0));
-    palette.setColor(QPalette::Highlight, QColor(0x2f, 0x7c, 0xf6));
-    return palette;
 }
 
 void waitFor(ImagePreviewPane& pane, ImagePreviewPane::Display display)
@@ -222,7 +209,7 @@ int main(int argc, char** argv)
     if (!screenshots.isEmpty()) {
         QDir().mkpath(screenshots);
         for (const bool dark : {false, true}) {
-            QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+            QApplication::setPalette(dark ? test::darkPalette() : QApplication::style()->standardPalette());
             const QString scheme = dark ? "dark" : "light";
             pane.showSelection(picture, archive);
             waitFor(pane, ImagePreviewPane::Display::picture);

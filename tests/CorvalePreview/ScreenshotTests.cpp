@@ -3,6 +3,7 @@
 #include "tests/CorvalePreview/PreviewFixture.h"
 
 #include "CorvalePreview/ImagePreviewPane.h"
+#include "tests/support/GuiFixtures.h"
 #include "tests/support/LibArchiveWriter.h"
 
 #include <QApplication>
@@ -38,23 +39,6 @@ std::string png(QSize size, QColor colour)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter(&buffer, "png").write(image);
     return buffer.data().toStdString();
-}
-
-QPalette darkPalette()
-{
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2d));
-    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
-    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x28));
-    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3c));
-    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Mid, QColor(0x48, 0x48, 0x4a));
-    dark.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xd0));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::Link, QColor(0x6c, 0xa8, 0xff));
-    return dark;
 }
 
 class ScreenshotTest : public test::PreviewFixture {
@@ -145,7 +129,7 @@ TEST_F(ScreenshotTest, ErrorPromptAndWelcome)
 TEST_F(ScreenshotTest, DarkPalette)
 {
     const QPalette original = QApplication::palette();
-    QApplication::setPalette(darkPalette());
+    QApplication::setPalette(test::darkPalette());
     makeController();
     controller->show();
     open(sampleZip());
