@@ -1,10 +1,7 @@
 #include "CorvalePreview/ArchiveLoader.h"
 
 #include "ArchiveCore/ArchiveLister.h"
-
-#include <QFutureWatcher>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
+#include "Platform/Core/PoolTask.h"
 
 namespace corvale {
 
@@ -15,19 +12,16 @@ NodeRef ArchiveLoader::loadArchive(const std::filesystem::path& archive, const C
 
 void ArchiveLoader::start(QObject* context, const std::filesystem::path& archive, CancellationFlagRef flag, Apply apply)
 {
-    auto* watcher = new QFutureWatcher<Result>(context);
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, watcher, [watcher, apply = std::move(apply)] {
-        const Result result = watcher->result();
-        watcher->deleteLater();
-        apply(result);
-    });
-    watcher->setFuture(QtConcurrent::run([archive, flag]() -> Result {
-        try {
-            return loadArchive(archive, flag.get());
-        } catch (...) {
-            return std::current_exception();
-        }
-    }));
+    runOnPool(
+        context,
+        [archive, flag]() -> Result {
+            try {
+                return loadArchive(archive, flag.get());
+            } catch (...) {
+                return std::current_exception();
+            }
+        },
+        [apply = std::move(apply)](const Result& result) { apply(result); });
 }
 
 }  // namespace corvale

@@ -9,6 +9,7 @@
 #include "CorvalePreview/PaneTextLine.h"
 #include "CorvalePreview/PictureLoader.h"
 #include "CorvalePreview/PictureView.h"
+#include "Platform/Core/PoolTask.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Gui/Colors.h"
 #include "Platform/Gui/Fonts.h"
@@ -16,9 +17,7 @@
 #include "Platform/Gui/TypeRegistry.h"
 
 #include <QEvent>
-#include <QFutureWatcher>
 #include <QLabel>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <limits>
@@ -330,13 +329,10 @@ void ImagePreviewPane::startLoad(const NodeRef& node, const std::filesystem::pat
         return PictureLoader::load(archive, entry, itemPath, flag.get());
     };
 
-    auto* watcher = new QFutureWatcher<std::optional<LoadedPicture>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, load, watcher] {
+    runOnPool(this, std::move(work), [this, load](const std::optional<LoadedPicture>& result) {
         load->finished = true;
-        applyLoad(load, watcher->result());
-        watcher->deleteLater();
+        applyLoad(load, result);
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 void ImagePreviewPane::applyLoad(const std::shared_ptr<Load>& load, const std::optional<LoadedPicture>& result)

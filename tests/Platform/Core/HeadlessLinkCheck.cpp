@@ -3,7 +3,9 @@
 // it reads what it was linked against.
 #include "Platform/Core/AgentProtocol.h"
 #include "Platform/Core/BundleInfo.h"
+#include "Platform/Core/HandOffURL.h"
 #include "Platform/Core/Logging.h"
+#include "Platform/Core/PoolTask.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Core/UserDefaults.h"
 
