@@ -45,6 +45,8 @@ struct ArchiveEntry {
     bool isSymlink = false;
     bool isEncrypted = false;
     std::uint16_t method = 0;    // ZIP compression method (0 stored, 8 deflate)
+    std::uint16_t permissions = 0;  // ZIP: mode bits (07777) a Unix writer recorded; 0 when none
+    std::uint32_t crc32 = 0;     // ZIP: CRC-32 of the member's data, from the directory
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;
     OptionalArchiveTime modified;

@@ -111,7 +111,7 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
                 }
                 return;
             }
-            if (blockResult < ARCHIVE_WARN)
+            if (blockResult < ARCHIVE_WARN || isChecksumWarning(a, blockResult))
                 throwLibArchiveFailure(a);
             if (!buffer || length < 1)
                 continue;

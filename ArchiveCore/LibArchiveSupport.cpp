@@ -5,6 +5,7 @@
 
 #include <archive.h>
 
+#include <cctype>
 #include <locale.h>
 
 namespace corvale {
@@ -39,6 +40,17 @@ void throwLibArchiveFailure(struct archive* handle)
     std::string message = text ? std::string(text) : std::string();
     const ArchiveProblem problem = classifyMessage(message);
     throw LibArchiveError::failed(std::move(message), problem);
+}
+
+bool isChecksumWarning(struct archive* handle, int result)
+{
+    if (result != ARCHIVE_WARN)
+        return false;
+    const char* text = archive_error_string(handle);
+    std::string lower = text ? text : "";
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("crc") != std::string::npos || lower.find("checksum") != std::string::npos;
 }
 
 LibArchiveHandle openArchive(const std::filesystem::path& path, bool raw, const std::optional<std::string>& passphrase)

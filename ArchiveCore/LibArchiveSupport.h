@@ -34,6 +34,11 @@ LibArchiveHandle openArchive(const std::filesystem::path& path, bool raw, const 
 // Throws LibArchiveError::failed with the handle's error text and the problem it names.
 [[noreturn]] void throwLibArchiveFailure(struct archive* handle);
 
+// Whether this answer of archive_read_data_block is libarchive's warning that a member's
+// data does not match its checksum ("ZIP bad CRC", "7-Zip bad CRC", "File CRC error" …).
+// libarchive hands the bytes out first and only warns at the end; such data is damage.
+bool isChecksumWarning(struct archive* handle, int result);
+
 // libarchive converts some formats' names only under a UTF-8 locale; this switches the
 // calling thread to one for the guard's lifetime, whatever the process locale is.
 class Utf8LocaleGuard {

@@ -318,6 +318,7 @@ std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
         entry.path = decodeName(data + nameStart, nameLength, (flags & 0x0800) != 0);
         entry.isEncrypted = (flags & 1) != 0;
         entry.method = le16(header + 10);
+        entry.crc32 = le32(header + 16);
         entry.modified = clock.dosDate(le16(header + 14), le16(header + 12));
         entry.compressedSize = le32(header + 20);
         entry.uncompressedSize = le32(header + 24);
@@ -327,6 +328,8 @@ std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
         const std::uint32_t unixType = hostSystem == 3 ? (externalAttributes >> 16) & 0xF000 : 0;
         entry.isDirectory = endsWithSeparator(entry.path) || unixType == 0x4000 || (hostSystem == 0 && (externalAttributes & 0x10) != 0);
         entry.isSymlink = unixType == 0xA000;
+        if (hostSystem == 3)
+            entry.permissions = static_cast<std::uint16_t>((externalAttributes >> 16) & 07777);
         p = next;
     }
 

@@ -133,10 +133,20 @@ void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& arch
         damaged();
     file.seek(dataStart);
 
+    // Checked as the bytes go by, so that a member is read once; the sink has had them by the
+    // time a mismatch shows, and callers discard what they kept (the writer's file never
+    // gets its name).
+    uLong crc = ::crc32_z(0, nullptr, 0);
+    const ByteSink checked = [&](std::span<const std::uint8_t> chunk) {
+        crc = ::crc32_z(crc, chunk.data(), chunk.size());
+        sink(chunk);
+    };
     if (entry.method == 0)
-        copyStored(file, entry.compressedSize, sink);
+        copyStored(file, entry.compressedSize, checked);
     else
-        inflateRaw(file, entry.compressedSize, sink);
+        inflateRaw(file, entry.compressedSize, checked);
+    if (static_cast<std::uint32_t>(crc) != entry.crc32)
+        damaged();
 }
 
 std::vector<std::uint8_t> readZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, std::uint64_t maxSize)

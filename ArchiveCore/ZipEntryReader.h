@@ -18,8 +18,9 @@ inline constexpr std::uint64_t previewSizeLimit = 52428800;
 bool isReadableZipEntry(const ArchiveEntry& entry);
 
 // Reads one member listed by readZipDirectory: method 0 is copied, anything else inflated as
-// raw DEFLATE (callers pass only readable entries). Throws ZipEntryError::damaged, the file layer's
-// std::system_error, or whatever the sink throws.
+// raw DEFLATE (callers pass only readable entries). Bytes whose CRC-32 is not the directory's are
+// damage, found once the last of them has reached the sink. Throws ZipEntryError::damaged,
+// the file layer's std::system_error, or whatever the sink throws.
 void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, const ByteSink& sink);
 
 // The member's bytes in memory, refused when they cannot be previewed or pass maxSize

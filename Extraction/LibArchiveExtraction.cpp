@@ -225,6 +225,12 @@ private:
             const int result = archive_read_data_block(handle_, &buffer, &size, &offset);
             if (result == ARCHIVE_EOF)
                 return true;
+            if (isChecksumWarning(handle_, result)) {
+                // Wrong bytes are damage, not a member to pass over: the call ends, and the
+                // file goes with the output file.
+                const std::string message = errorText(handle_);
+                throw LibArchiveError::failed(message, classifyMessage(message));
+            }
             if (result < ARCHIVE_WARN) {
                 const std::string message = errorText(handle_);
                 if (encrypted) {

@@ -716,3 +716,36 @@ TEST(LibArchiveOpen, WarningAtOpenIsAFailure)
     EXPECT_EQ(error.code(), LibArchiveError::Code::failed);
     EXPECT_FALSE(error.raw().empty());
 }
+
+TEST(LibArchiveRead, DataThatFailsItsChecksumIsDamageNotBytes)
+{
+    // libarchive hands out the bytes and only warns that their CRC is wrong; the picture
+    // pane and `cat` must not take them for the member.
+    ScratchFolder folder;
+    std::string content;
+    for (int i = 0; i < 300; ++i)
+        content += "row " + std::to_string(i) + " of a member whose checksum is about to fail\n";
+    writeFile(folder / "doc.txt", content);
+    std::vector<std::filesystem::path> archives;
+    if (toolAvailable("zip") && runCommand("cd '" + folder.path().string() + "' && zip -q -0 flip.jar doc.txt") == 0)
+        archives.push_back(folder / "flip.jar");
+    if (toolAvailable("7zz") && runCommand("cd '" + folder.path().string() + "' && LC_ALL=C.UTF-8 7zz a -bd -mx0 flip.7z doc.txt > /dev/null") == 0)
+        archives.push_back(folder / "flip.7z");
+    if (archives.empty())
+        GTEST_SKIP() << "zip and 7zz missing";
+    for (const std::filesystem::path& archive : archives) {
+        SCOPED_TRACE(archive.filename().string());
+        std::string bytes = readFile(archive);
+        const std::size_t at = bytes.find(content.substr(0, 100));
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 50] ^= 0x01;
+        writeFile(archive, bytes);
+        try {
+            readArchiveEntry("doc.txt", archive, 1 << 20);
+            ADD_FAILURE() << "corrupt bytes were returned";
+        } catch (const LibArchiveError& error) {
+            EXPECT_EQ(error.code(), LibArchiveError::Code::failed);
+            EXPECT_EQ(error.problem().kind(), ArchiveProblem::Kind::damaged) << error.raw();
+        }
+    }
+}

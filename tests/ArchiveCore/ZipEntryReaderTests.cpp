@@ -152,6 +152,8 @@ TEST(ZipEntryReader, DamageIsReportedAfterWhatCouldBeDelivered)
 {
     const std::string text = sampleText(1500000);
     const std::string deflated = deflateRaw(text);
+    std::string flipped = text;
+    flipped[1000] ^= 0x20;
     const struct {
         const char* label;
         std::function<Fixture()> fixture;
@@ -195,6 +197,16 @@ TEST(ZipEntryReader, DamageIsReportedAfterWhatCouldBeDelivered)
              return f;
          },
          "", false},
+        // Data that decodes but is not what was stored: the CRC-32 in the directory tells.
+        {"one flipped byte in stored data",
+         [&] {
+             Fixture f = single(text, 0);
+             f.bytes[f.bytes.find(text.substr(0, 64)) + 1000] ^= 0x20;
+             return f;
+         },
+         flipped, true},
+        {"deflated data whose bytes are not the recorded ones",
+         [&] { return single(text, 8, [](ZipMember& m) { m.crcField = 0x12345678; }); }, text, true},
         {"data range wrapping around 64 bits",
          [] {
              Fixture f = single("hello", 0);

@@ -223,3 +223,57 @@ TEST_F(ExtractorTest, ToolFailureCleansUpTreesDeeperThanAPathCanName)
     EXPECT_EQ(error.code(), ExtractorError::Code::toolFailed);
     EXPECT_TRUE(std::filesystem::is_empty(dest));
 }
+
+namespace {
+
+// The bytes of a member as an archive stores it, with one of them flipped in the file.
+void flipByteOf(const std::filesystem::path& archive, const std::string& content)
+{
+    std::string bytes = readFile(archive);
+    const std::size_t at = bytes.find(content.substr(0, 200));
+    ASSERT_NE(at, std::string::npos) << "the content is not stored as it is in " << archive;
+    bytes[at + 150] ^= 0x01;
+    writeFile(archive, bytes);
+}
+
+std::string lines(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "line " + std::to_string(i) + " of a document that must come out exactly as it went in\n";
+    return text;
+}
+
+}  // namespace
+
+TEST_F(ExtractorTest, CorruptDataIsDamageInEveryEngineAndLeavesNoFile)
+{
+    const std::string content = lines(400);
+    ZipBuilder builder;
+    builder.add("doc.txt", content, 0);
+    builder.add("other.txt", "other", 0);
+    builder.write(scratch / "flip.zip");
+    flipByteOf(scratch / "flip.zip", content);
+    std::filesystem::copy_file(scratch / "flip.zip", scratch / "flip.jar");  // the libarchive writer's
+    std::vector<std::filesystem::path> archives{scratch / "flip.zip", scratch / "flip.jar"};
+    if (toolAvailable("7zz")) {
+        writeFile(scratch / "src-doc.txt", content);
+        ASSERT_EQ(runCommand("cd '" + scratch.path().string() + "' && LC_ALL=C.UTF-8 7zz a -bd -mx0 flip.7z src-doc.txt > /dev/null"), 0);
+        flipByteOf(scratch / "flip.7z", content);
+        archives.push_back(scratch / "flip.7z");
+    }
+    for (const std::filesystem::path& archive : archives) {
+        SCOPED_TRACE(archive.filename().string());
+        const std::string item = archive.extension() == ".7z" ? "src-doc.txt" : "doc.txt";
+        bool damaged = false;
+        try {
+            extractor().extractItems({item}, archive, dest, std::nullopt);
+        } catch (const ZipEntryError& error) {
+            damaged = error.code() == ZipEntryError::Code::damaged;
+        } catch (const LibArchiveError& error) {
+            damaged = error.code() == LibArchiveError::Code::failed && error.problem().kind() == ArchiveProblem::Kind::damaged;
+        }
+        EXPECT_TRUE(damaged);
+        EXPECT_TRUE(namesIn(dest).empty());
+    }
+}

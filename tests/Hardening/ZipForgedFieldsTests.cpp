@@ -201,6 +201,11 @@ TEST(Bomb, PreviewLimitHoldsWhileReading)
     ZipMember& bomb = builder.add("bomb.bin", {}, 8);
     bomb.payload = deflatedZeros(expanded);
     bomb.uncompressedSizeField = 1000;
+    const std::vector<std::uint8_t> zeros(1 << 20, 0);
+    uLong crc = crc32(0, nullptr, 0);
+    for (std::uint64_t done = 0; done < expanded; done += zeros.size())
+        crc = crc32(crc, zeros.data(), static_cast<uInt>(zeros.size()));
+    bomb.crcField = static_cast<std::uint32_t>(crc);
     ScratchFolder scratch;
     const std::filesystem::path path = builder.write(scratch / "bomb.zip");
     const std::vector<ArchiveEntry> entries = readZipDirectory(path);

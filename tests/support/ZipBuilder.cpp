@@ -73,7 +73,8 @@ std::string ZipBuilder::build() const
 
     for (const ZipMember& member : members) {
         const std::string stored = member.payload ? *member.payload : member.method == 8 ? deflateRaw(member.data) : member.data;
-        const auto crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(member.data.data()), static_cast<uInt>(member.data.size())));
+        const auto crc = member.crcField.value_or(
+            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(member.data.data()), static_cast<uInt>(member.data.size()))));
         const auto compressed = static_cast<std::uint32_t>(stored.size());
         const auto uncompressed = static_cast<std::uint32_t>(member.data.size());
         const std::uint64_t offset = out.size();

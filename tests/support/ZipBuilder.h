@@ -44,7 +44,9 @@ struct ZipMember {
     std::optional<std::string> localName;  // a different name in the local header
     std::optional<std::string> payload;    // bytes stored as the member's data instead of encoding `data`
 
-    // Forged directory fields; unset means the true value.
+    // Forged directory fields; unset means the true value. The CRC-32 goes into both
+    // headers (a `payload` that is not `data` encoded needs it to stay sound).
+    std::optional<std::uint32_t> crcField;
     std::optional<std::uint32_t> compressedSizeField;
     std::optional<std::uint32_t> uncompressedSizeField;
     std::optional<std::uint32_t> localHeaderOffsetField;
