@@ -2,30 +2,25 @@
 
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveFormat.h"
-#include "Controls/Artwork.h"
 #include "Controls/CapsuleButton.h"
 #include "Controls/CreditFooter.h"
 #include "Controls/LinkButton.h"
-#include "Controls/ProminentButton.h"
 #include "Controls/RoleLabel.h"
-#include "Controls/SeparatorLine.h"
 #include "Controls/Spinner.h"
 #include "Controls/TintedImageView.h"
 #include "CorvalePreview/BalancedLines.h"
 #include "CorvalePreview/BrowserContentArea.h"
-#include "CorvalePreview/BrowserItemDelegate.h"
 #include "CorvalePreview/BrowserTableView.h"
 #include "CorvalePreview/ErrorDisplay.h"
 #include "CorvalePreview/FinderHeaderCell.h"
 #include "CorvalePreview/FormatBadge.h"
 #include "CorvalePreview/FormatName.h"
 #include "CorvalePreview/ImagePreviewPane.h"
-#include "CorvalePreview/OverlayScrollBars.h"
 #include "CorvalePreview/PathBar.h"
+#include "CorvalePreview/PreviewView.h"
 #include "CorvalePreview/PreviewToggleButton.h"
 #include "CorvalePreview/SegmentedControl.h"
 #include "CorvalePreview/StatusLineText.h"
-#include "Platform/Core/BundleInfo.h"
 #include "Platform/Core/Logging.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Core/UserDefaults.h"
@@ -34,16 +29,13 @@
 #include "Platform/Gui/TemplateIcon.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -85,11 +77,6 @@ QString nameOf(const ArchiveNode& node)
     return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
-RoleLabel* roleLabel(const QString& text, const QFont& font, Colors::Role role, QWidget* parent)
-{
-    return new RoleLabel(text, font, role, parent);
-}
-
 }  // namespace
 
 PreviewViewController::PreviewViewController(QWidget* parent)
@@ -99,7 +86,6 @@ PreviewViewController::PreviewViewController(QWidget* parent)
       listStyle_(readFinderListStyle()),
       sorter_([this](const ArchiveNode& node) { return kinds_.kindText(node); })
 {
-    ensureArtwork();
     loadView();
 }
 
@@ -115,285 +101,43 @@ PreviewViewController::~PreviewViewController()
 void PreviewViewController::loadView()
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 8);
-    layout->setSpacing(0);
-    layout->addWidget(makeToolbar());
-    layout->addSpacing(2);
-    auto* contentRow = new QHBoxLayout;
-    contentRow->setContentsMargins(10, 0, 10, 0);
-    contentRow->addWidget(makeContentArea());
-    layout->addLayout(contentRow, 1);
-    layout->addSpacing(7);
-    auto* footerRow = new QHBoxLayout;
-    footerRow->setContentsMargins(10, 0, 10, 0);
-    footerRow->addStretch(1);
-    footerRow->addWidget(makeFooter());
-    footerRow->addStretch(1);
-    layout->addLayout(footerRow);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new PreviewView(listStyle_, kinds_, dateFormatter_, this);
+    layout->addWidget(view_);
+    model_ = view_->tableModel();
     resize(preferredSize);
-
-    contentViews_ = {tableView_, listSeparator_, statusBar_};
-    const int headerHeight = header_->isHidden() ? 28 : header_->sizeHint().height();
-    previewPane_->setHeaderHeight(headerHeight);
-    contentArea_->setToggle(previewToggle_, headerHeight);
     connectActions();
     applyPreviewLayout();
 }
 
-QWidget* PreviewViewController::makeToolbar()
-{
-    auto* toolbar = new QWidget(this);
-    toolbar->setFixedHeight(44);
-    auto* row = new QHBoxLayout(toolbar);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(0);
-
-    navigation_ = new SegmentedControl(2, toolbar);
-    navigation_->setSymbol(0, QStringLiteral("chevron.left"), tr("Back"));
-    navigation_->setSymbol(1, QStringLiteral("chevron.right"), tr("Forward"));
-    navigation_->setSegmentWidth(0, 28);
-    navigation_->setSegmentWidth(1, 28);
-    navigation_->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(navigation_);
-    row->addSpacing(12);
-
-    formatBadge_ = new FormatBadge(toolbar);
-    formatBadge_->setFixedHeight(navigation_->sizeHint().height());
-    formatBadge_->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(formatBadge_);
-    row->addSpacing(4);
-
-    pathSeparator_ = new TintedImageView(symbolIcon(QStringLiteral("chevron.right")), QSize(9, 9), Colors::Role::tertiaryLabel, toolbar);
-    row->addWidget(pathSeparator_);
-    row->addSpacing(2);
-
-    pathControl_ = new PathBar(toolbar);
-    pathControl_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    row->addWidget(pathControl_, 0);
-    row->addStretch(1);
-
-    extractSelectedButton_ = new CapsuleButton(tr("Extract Selected\u2026"), toolbar);
-    extractSelectedButton_->setToolTip(tr("Extract only the selected items to a folder of your choice"));
-    extractSelectedButton_->setFocusPolicy(Qt::NoFocus);
-    extractSelectedButton_->hide();
-    row->addWidget(extractSelectedButton_);
-    row->addSpacing(10);
-
-    extractButton_ = new CapsuleButton(tr("Decompress To\u2026"), toolbar);
-    extractButton_->setToolTip(tr("Decompress the archive to a folder of your choice"));
-    // As in the file manager, the buttons are for the mouse; the keyboard stays in the list.
-    extractButton_->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(extractButton_);
-    return toolbar;
-}
-
-QWidget* PreviewViewController::makeContentArea()
-{
-    contentArea_ = new BrowserContentArea(this);
-
-    tableView_ = new BrowserTableView(contentArea_);
-    configureTable();
-    contentArea_->setList(tableView_);
-
-    previewPane_ = new ImagePreviewPane(contentArea_);
-    previewPane_->setDescriptions({
-        [this](const ArchiveNode& node) { return kinds_.kindText(node); },
-        [this](const QString& extension, bool isFolder) { return kinds_.iconFor(extension, isFolder); },
-        [](std::uint64_t count) { return sizeText(count); },
-        [this](ArchiveTime date) { return dateFormatter_.text(date); },
-    });
-    contentArea_->setPane(previewPane_);
-
-    listSeparator_ = new SeparatorLine(Qt::Horizontal, contentArea_);
-    contentArea_->setSeparator(listSeparator_);
-    statusBar_ = makeStatusBar();
-    contentArea_->setStatusBar(statusBar_);
-
-    spinner_ = new Spinner(contentArea_);
-    contentArea_->addOverlay(spinner_, false);
-    errorView_ = makeErrorView();
-    contentArea_->addOverlay(errorView_, true);
-    promptView_ = makePromptView();
-    contentArea_->addOverlay(promptView_, true);
-    previewToggle_ = new PreviewToggleButton(contentArea_);
-    welcomeView_ = makeWelcomeView();
-    contentArea_->addOverlay(welcomeView_, false);
-    return contentArea_;
-}
-
-void PreviewViewController::configureTable()
-{
-    header_ = new FinderHeaderCell(Qt::Horizontal, tableView_);
-    tableView_->setHorizontalHeader(header_);
-
-    delegate_ = new BrowserItemDelegate(listStyle_, tableView_);
-    model_ = new BrowserTableModel(kinds_, dateFormatter_, tableView_);
-    tableView_->setItemDelegate(delegate_);
-    tableView_->setModel(model_);
-    tableView_->verticalHeader()->setMinimumSectionSize(1);
-    tableView_->verticalHeader()->setDefaultSectionSize(delegate_->rowHeight());
-
-    header_->setSectionsClickable(true);
-    header_->setSortIndicatorShown(true);
-    header_->setHighlightSections(false);
-    header_->setStretchLastSection(false);
-    header_->setSectionResizeMode(QHeaderView::Interactive);
-    header_->setMinimumSectionSize(60);
-    for (int column = 0; column < BrowserTableModel::columnCount_; ++column) {
-        const auto& info = BrowserTableModel::column(column);
-        header_->setSortKey(column, QString::fromLatin1(info.identifier));
-        header_->setIndent(column, column == BrowserTableModel::nameColumn ? listStyle_.iconSize + 16 : 0);
-        header_->resizeSection(column, info.width);
-    }
-    // Every new controller starts sorted by name, ascending.
-    header_->setSortIndicator(BrowserTableModel::nameColumn, Qt::AscendingOrder);
-    OverlayScrollBars::install(tableView_);
-}
-
-QWidget* PreviewViewController::makeStatusBar()
-{
-    auto* bar = new QWidget(contentArea_);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(10, 0, 12, 0);
-    row->setSpacing(8);
-
-    lockIcon_ = new TintedImageView(symbolIcon(QStringLiteral("lock.fill")), QSize(12, 12), Colors::Role::secondaryLabel, bar);
-    lockIcon_->setToolTip(tr("Password-protected"));
-    lockIcon_->setAccessibleName(tr("Password-protected"));
-    lockIcon_->hide();
-    row->addWidget(lockIcon_);
-
-    statusLabel_ = roleLabel(QString(), Fonts::smallSystemFont(), Colors::Role::secondaryLabel, bar);
-    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(statusLabel_, 1);
-
-    selectionLabel_ = roleLabel(QString(), Fonts::smallSystemFont(), Colors::Role::secondaryLabel, bar);
-    selectionLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    selectionLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    row->addWidget(selectionLabel_);
-    return bar;
-}
-
-QWidget* PreviewViewController::makeErrorView()
-{
-    auto* view = new QWidget(contentArea_);
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    errorIcon_ = new TintedImageView(TemplateIcon(), QSize(64, 64), Colors::Role::secondaryLabel, view);
-    column->addWidget(errorIcon_, 0, Qt::AlignHCenter);
-    column->addSpacing(14);
-    errorTitle_ = roleLabel(QString(), Fonts::sized(15, QFont::DemiBold), Colors::Role::label, view);
-    errorTitle_->setAlignment(Qt::AlignHCenter);
-    errorTitle_->setWordWrap(true);
-    column->addWidget(errorTitle_);
-    column->addSpacing(8);
-    messageLabel_ = roleLabel(QString(), Fonts::smallSystemFont(), Colors::Role::secondaryLabel, view);
-    messageLabel_->setAlignment(Qt::AlignHCenter);
-    messageLabel_->setWordWrap(true);
-    column->addWidget(messageLabel_);
-    view->hide();
-    return view;
-}
-
-QWidget* PreviewViewController::makePromptView()
-{
-    auto* view = new QWidget(contentArea_);
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const std::optional<TemplateIcon> noIndex = templateIcon(QStringLiteral("noindex"));
-    auto* icon = new TintedImageView(noIndex.value_or(TemplateIcon()), QSize(64, 64), Colors::Role::secondaryLabel, view);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    column->addSpacing(14);
-    promptTitle_ = roleLabel(tr("This archive has no index"), Fonts::sized(15, QFont::DemiBold), Colors::Role::label, view);
-    promptTitle_->setAlignment(Qt::AlignHCenter);
-    column->addWidget(promptTitle_);
-    column->addSpacing(8);
-    promptMessage_ = roleLabel(QString(), Fonts::smallSystemFont(), Colors::Role::secondaryLabel, view);
-    promptMessage_->setAlignment(Qt::AlignHCenter);
-    promptMessage_->setWordWrap(true);
-    promptMessage_->setMaximumWidth(promptWidthLimit);
-    column->addWidget(promptMessage_, 0, Qt::AlignHCenter);
-    column->addSpacing(18);
-    promptButton_ = new ProminentButton(tr("Show Contents"), view);
-    promptButton_->setFocusPolicy(Qt::NoFocus);
-    column->addWidget(promptButton_, 0, Qt::AlignHCenter);
-    view->hide();
-    return view;
-}
-
-QWidget* PreviewViewController::makeWelcomeView()
-{
-    auto* view = new QWidget(contentArea_);
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* picture = new QLabel(view);
-    picture->setFixedSize(96, 96);
-    const QIcon product(templateResourcePrefix + QStringLiteral("Corvale.svg"));
-    if (!product.isNull())
-        picture->setPixmap(product.pixmap(QSize(96, 96), devicePixelRatioF()));
-    column->addWidget(picture, 0, Qt::AlignHCenter);
-    column->addSpacing(18);
-    auto* title = roleLabel(tr("Here you use the mouse"), Fonts::sized(20, QFont::Bold), Colors::Role::label, view);
-    title->setAlignment(Qt::AlignHCenter);
-    column->addWidget(title);
-    column->addSpacing(8);
-    auto* text = roleLabel(tr("Arrow keys switch files in Finder."), Fonts::sized(13), Colors::Role::secondaryLabel, view);
-    text->setAlignment(Qt::AlignHCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    column->addSpacing(22);
-    welcomeCheck_ = new QCheckBox(tr("Got it"), view);
-    welcomeCheck_->setFocusPolicy(Qt::NoFocus);
-    column->addWidget(welcomeCheck_, 0, Qt::AlignHCenter);
-    column->addSpacing(14);
-    welcomeButton_ = new ProminentButton(tr("Don\u2019t Show Again"), view);
-    welcomeButton_->setFocusPolicy(Qt::NoFocus);
-    welcomeButton_->setEnabled(false);
-    column->addWidget(welcomeButton_, 0, Qt::AlignHCenter);
-    view->hide();
-    return view;
-}
-
-QWidget* PreviewViewController::makeFooter()
-{
-    footer_ = new CreditFooter(this);
-    footer_->supportLink()->setToolTip(BundleInfo::current().supportPageURL());
-    return footer_;
-}
-
-LinkButton* PreviewViewController::supportLink() const { return footer_->supportLink(); }
-
 void PreviewViewController::connectActions()
 {
-    connect(navigation_, &SegmentedControl::segmentClicked, this, &PreviewViewController::navigationClicked);
-    connect(pathControl_, &PathBar::itemClicked, this, &PreviewViewController::pathClicked);
-    connect(formatBadge_, &QAbstractButton::clicked, this, &PreviewViewController::rootClicked);
-    connect(extractButton_, &QAbstractButton::clicked, this, &PreviewViewController::extractClicked);
-    connect(extractSelectedButton_, &QAbstractButton::clicked, this, &PreviewViewController::extractSelectedClicked);
-    connect(footer_->supportLink(), &QAbstractButton::clicked, this, &PreviewViewController::supportClicked);
-    connect(previewToggle_, &QAbstractButton::clicked, this, &PreviewViewController::togglePreview);
-    connect(previewPane_->closeButton(), &QAbstractButton::clicked, this, &PreviewViewController::togglePreview);
-    connect(promptButton_, &QAbstractButton::clicked, this, &PreviewViewController::promptConfirmed);
-    connect(welcomeCheck_, &QCheckBox::toggled, this, &PreviewViewController::welcomeCheckChanged);
-    connect(welcomeButton_, &QAbstractButton::clicked, this, &PreviewViewController::welcomeDismissed);
-    connect(tableView_, &BrowserTableView::doubleAction, this, &PreviewViewController::openSelected);
-    connect(tableView_, &BrowserTableView::openRequested, this, &PreviewViewController::openSelected);
-    connect(tableView_, &BrowserTableView::backRequested, this, &PreviewViewController::goBack);
-    connect(tableView_, &BrowserTableView::forwardRequested, this, &PreviewViewController::goForward);
-    connect(tableView_, &BrowserTableView::upRequested, this, &PreviewViewController::goToEnclosingFolder);
-    connect(tableView_, &BrowserTableView::resized, this, &PreviewViewController::fitNameColumn);
-    connect(tableView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    connect(view_->navigation(), &SegmentedControl::segmentClicked, this, &PreviewViewController::navigationClicked);
+    connect(view_->pathControl(), &PathBar::itemClicked, this, &PreviewViewController::pathClicked);
+    connect(view_->formatBadge(), &QAbstractButton::clicked, this, &PreviewViewController::rootClicked);
+    connect(view_->extractButton(), &QAbstractButton::clicked, this, &PreviewViewController::extractClicked);
+    connect(view_->extractSelectedButton(), &QAbstractButton::clicked, this, &PreviewViewController::extractSelectedClicked);
+    connect(view_->footer()->supportLink(), &QAbstractButton::clicked, this, &PreviewViewController::supportClicked);
+    connect(view_->previewToggle(), &QAbstractButton::clicked, this, &PreviewViewController::togglePreview);
+    connect(view_->previewPane()->closeButton(), &QAbstractButton::clicked, this, &PreviewViewController::togglePreview);
+    connect(view_->promptButton(), &QAbstractButton::clicked, this, &PreviewViewController::promptConfirmed);
+    connect(view_->welcomeCheck(), &QCheckBox::toggled, this, &PreviewViewController::welcomeCheckChanged);
+    connect(view_->welcomeButton(), &QAbstractButton::clicked, this, &PreviewViewController::welcomeDismissed);
+    connect(view_->tableView(), &BrowserTableView::doubleAction, this, &PreviewViewController::openSelected);
+    connect(view_->tableView(), &BrowserTableView::openRequested, this, &PreviewViewController::openSelected);
+    connect(view_->tableView(), &BrowserTableView::backRequested, this, &PreviewViewController::goBack);
+    connect(view_->tableView(), &BrowserTableView::forwardRequested, this, &PreviewViewController::goForward);
+    connect(view_->tableView(), &BrowserTableView::upRequested, this, &PreviewViewController::goToEnclosingFolder);
+    connect(view_->tableView(), &BrowserTableView::resized, this, &PreviewViewController::fitNameColumn);
+    connect(view_->tableView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PreviewViewController::tableViewSelectionDidChange);
-    connect(header_, &QHeaderView::sortIndicatorChanged, this, &PreviewViewController::tableViewSortDescriptorsDidChange);
+    connect(view_->headerView(), &QHeaderView::sortIndicatorChanged, this, &PreviewViewController::tableViewSortDescriptorsDidChange);
 
     // Return is the prompt button's key equivalent, wherever the focus is; the shortcuts
     // live on the prompt, and a hidden widget's shortcuts do not fire, so the table keeps
     // its own Return while it shows.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), promptView_);
+        auto* shortcut = new QShortcut(QKeySequence(key), view_->promptView());
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &PreviewViewController::promptConfirmed);
     }
@@ -421,33 +165,33 @@ void PreviewViewController::resetForRequest(const std::filesystem::path& archive
         loadCancel_->cancel();
     archiveURL_ = archive;
     updateBadge();
-    navigation_->setSegmentEnabled(0, false);
-    navigation_->setSegmentEnabled(1, false);
-    errorView_->hide();
-    promptView_->hide();
-    pathSeparator_->hide();
-    pathControl_->setItems({});
+    view_->navigation()->setSegmentEnabled(0, false);
+    view_->navigation()->setSegmentEnabled(1, false);
+    view_->errorView()->hide();
+    view_->promptView()->hide();
+    view_->pathSeparator()->hide();
+    view_->pathControl()->setItems({});
     // Hiding the focused table makes Qt move the focus on, and an item view that loses focus
     // that way selects its current row: give the focus up first and hide before clearing.
-    if (tableView_->hasFocus())
+    if (view_->tableView()->hasFocus())
         setFocus();
-    setContentVisible(false);
+    view_->setContentVisible(false);
     // The selection belongs to the listing that is going away: "Extract Selected…" must
     // not offer the old rows over a prompt, an error or the next archive's spinner.
     {
-        const QSignalBlocker quiet(tableView_->selectionModel());
-        tableView_->selectionModel()->clear();
+        const QSignalBlocker quiet(view_->tableView()->selectionModel());
+        view_->tableView()->selectionModel()->clear();
     }
-    extractSelectedButton_->hide();
-    selectionLabel_->clear();
+    view_->extractSelectedButton()->hide();
+    view_->selectionLabel()->clear();
     applyPreviewLayout();
 
     if (UserDefaults::preview().boolForKey(UserDefaults::welcomeArrowKeysSeenKey)) {
-        welcomeView_->hide();
+        view_->welcomeView()->hide();
         beginReading(archive);
         return;
     }
-    welcomeView_->show();
+    view_->welcomeView()->show();
     QPointer<PreviewViewController> weakSelf(this);
     afterWelcome_ = [weakSelf, archive] {
         if (weakSelf)
@@ -458,17 +202,11 @@ void PreviewViewController::resetForRequest(const std::filesystem::path& archive
 void PreviewViewController::updateBadge()
 {
     if (!archiveURL_) {
-        formatBadge_->setToolTip(QString());
+        view_->formatBadge()->setToolTip(QString());
         return;
     }
-    formatBadge_->setBadgeText(formatName(*archiveURL_));
-    formatBadge_->setToolTip(fileNameOf(*archiveURL_));
-}
-
-void PreviewViewController::setContentVisible(bool visible)
-{
-    for (QWidget* view : contentViews_)
-        view->setVisible(visible);
+    view_->formatBadge()->setBadgeText(formatName(*archiveURL_));
+    view_->formatBadge()->setToolTip(fileNameOf(*archiveURL_));
 }
 
 void PreviewViewController::beginReading(const std::filesystem::path& archive)
@@ -480,17 +218,17 @@ void PreviewViewController::beginReading(const std::filesystem::path& archive)
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(archive, error);
     const QString message = tr("To show its contents, the entire archive (%1) must be read.").arg(sizeText(error ? 0 : size));
-    promptMessage_->setText(balancedLines(message, promptMessage_->font(), promptWidthLimit));
-    promptView_->setMaximumWidth(std::max(promptTitle_->sizeHint().width(), idealWidth({promptMessage_}, promptWidthLimit)));
-    promptView_->show();
-    contentArea_->relayout();
+    view_->promptMessage()->setText(balancedLines(message, view_->promptMessage()->font(), promptWidthLimit));
+    view_->promptView()->setMaximumWidth(std::max(view_->promptTitle()->sizeHint().width(), idealWidth({view_->promptMessage()}, promptWidthLimit)));
+    view_->promptView()->show();
+    view_->contentArea()->relayout();
 }
 
 void PreviewViewController::startLoad(const std::filesystem::path& archive)
 {
-    promptView_->hide();
-    errorView_->hide();
-    spinner_->startAnimation();
+    view_->promptView()->hide();
+    view_->errorView()->hide();
+    view_->spinner()->startAnimation();
     auto flag = std::make_shared<CancellationFlag>();
     loadCancel_ = flag;
     QPointer<PreviewViewController> weakSelf(this);
@@ -511,7 +249,7 @@ void PreviewViewController::applyLoadResult(const std::filesystem::path& archive
         if (archiveURL_ != archive)
             return;
         loadCancel_.reset();
-        spinner_->stopAnimation();
+        view_->spinner()->stopAnimation();
         showError(*error);
         return;
     }
@@ -519,35 +257,35 @@ void PreviewViewController::applyLoadResult(const std::filesystem::path& archive
     if (archiveURL_ != archive || flag->isCancelled())
         return;
     loadCancel_.reset();
-    spinner_->stopAnimation();
+    view_->spinner()->stopAnimation();
     applyLoadedTree(std::get<NodeRef>(result));
 }
 
 void PreviewViewController::applyLoadedTree(const NodeRef& tree)
 {
-    setContentVisible(true);
+    view_->setContentVisible(true);
     applyPreviewLayout();
     // The rows still point into the old tree until showFolder replaces them.
     const NodeRef previous = history_.current();
     root_ = tree;
     history_.restart(root_);
     showFolder(root_);
-    tableView_->setFocus();
+    view_->tableView()->setFocus();
 }
 
 void PreviewViewController::showError(const std::exception_ptr& error)
 {
     const ErrorDisplay display = ErrorDisplay::forError(error);
     const std::optional<TemplateIcon> icon = templateIcon(display.iconName);
-    errorIcon_->setIcon(icon.value_or(TemplateIcon()));
+    view_->errorIcon()->setIcon(icon.value_or(TemplateIcon()));
     if (const auto* failure = errorOf<LibArchiveError>(error); failure && failure->code() == LibArchiveError::Code::failed)
         qCCritical(lcPreview, "Archive read failed: %s", failure->raw().c_str());
-    errorTitle_->setText(balancedLines(display.title, errorTitle_->font(), errorWidthLimit));
-    messageLabel_->setText(balancedLines(display.message, messageLabel_->font(), errorWidthLimit));
-    messageLabel_->setVisible(!display.message.isEmpty());
-    errorView_->setMaximumWidth(std::max(64, idealWidth({errorTitle_, messageLabel_}, errorWidthLimit)));
-    errorView_->show();
-    contentArea_->relayout();
+    view_->errorTitle()->setText(balancedLines(display.title, view_->errorTitle()->font(), errorWidthLimit));
+    view_->messageLabel()->setText(balancedLines(display.message, view_->messageLabel()->font(), errorWidthLimit));
+    view_->messageLabel()->setVisible(!display.message.isEmpty());
+    view_->errorView()->setMaximumWidth(std::max(64, idealWidth({view_->errorTitle(), view_->messageLabel()}, errorWidthLimit)));
+    view_->errorView()->show();
+    view_->contentArea()->relayout();
 }
 
 void PreviewViewController::viewWillDisappear()
@@ -557,20 +295,20 @@ void PreviewViewController::viewWillDisappear()
         loadCancel_->cancel();
     }
     // The picture pane's read would otherwise go on decoding for a preview nobody sees.
-    previewPane_->cancelLoad();
+    view_->previewPane()->cancelLoad();
 }
 
 PreviewViewController::Display PreviewViewController::display() const
 {
-    if (!welcomeView_->isHidden())
+    if (!view_->welcomeView()->isHidden())
         return Display::welcome;
-    if (!promptView_->isHidden())
+    if (!view_->promptView()->isHidden())
         return Display::prompt;
-    if (!errorView_->isHidden())
+    if (!view_->errorView()->isHidden())
         return Display::failed;
-    if (spinner_->isAnimating())
+    if (view_->spinner()->isAnimating())
         return Display::loading;
-    if (history_.current() && !contentViews_.isEmpty() && !contentViews_.front()->isHidden())
+    if (history_.current() && view_->showsContent())
         return Display::browsing;
     return Display::constructed;
 }
@@ -580,13 +318,13 @@ PreviewViewController::Display PreviewViewController::display() const
 void PreviewViewController::showFolder(const NodeRef& folder)
 {
     history_.setCurrent(folder);
-    const bool hadSelection = tableView_->selectionModel()->hasSelection();
+    const bool hadSelection = view_->tableView()->selectionModel()->hasSelection();
     // A reset drops the selection without a signal; a selection that was there is reported
     // as cleared like any other change.
     model_->setItems(sortedChildren(folder));
     if (hadSelection)
         tableViewSelectionDidChange();
-    tableView_->scrollToTop();
+    view_->tableView()->scrollToTop();
     updateNavigationBar();
     updateStatusLine();
     updateSelectionLine();
@@ -626,8 +364,8 @@ void PreviewViewController::navigationClicked(int segment)
 
 void PreviewViewController::openSelected()
 {
-    const int clicked = tableView_->clickedRow();
-    const int row = clicked >= 0 ? clicked : tableView_->selectedRow();
+    const int clicked = view_->tableView()->clickedRow();
+    const int row = clicked >= 0 ? clicked : view_->tableView()->selectedRow();
     const ArchiveNode* node = model_->nodeAt(row);
     if (!node)
         return;
@@ -646,7 +384,7 @@ void PreviewViewController::openSelected()
 
 void PreviewViewController::pathClicked(int item)
 {
-    if (item < 0 || item >= int(pathControl_->items().size()))
+    if (item < 0 || item >= int(view_->pathControl()->items().size()))
         return;
     // The last item is the current folder, where navigateTo does nothing.
     if (const NodeRef target = history_.pathTarget(item))
@@ -659,12 +397,12 @@ void PreviewViewController::updateNavigationBar()
 {
     if (!history_.current())
         return;
-    navigation_->setSegmentEnabled(0, !history_.backStack().empty());
-    navigation_->setSegmentEnabled(1, !history_.forwardStack().empty());
+    view_->navigation()->setSegmentEnabled(0, !history_.backStack().empty());
+    view_->navigation()->setSegmentEnabled(1, !history_.forwardStack().empty());
     updateBadge();
 
     const std::vector<const ArchiveNode*> chain = history_.path();
-    pathSeparator_->setVisible(!chain.empty());
+    view_->pathSeparator()->setVisible(!chain.empty());
 
     const QIcon folderIcon = kinds_.iconFor(QString(), true);
     QVector<PathBar::Item> pathItems;
@@ -674,23 +412,23 @@ void PreviewViewController::updateNavigationBar()
         pathItems.push_back({nameOf(*chain[i]), folderIcon, Fonts::systemSizeDelta(1, last ? QFont::Bold : QFont::Normal),
                              last ? Colors::Role::label : Colors::Role::secondaryLabel});
     }
-    pathControl_->setItems(pathItems);
+    view_->pathControl()->setItems(pathItems);
 }
 
 // MARK: - Table
 
 SortDescriptor PreviewViewController::sortDescriptor() const
 {
-    const int section = header_->sortIndicatorSection();
+    const int section = view_->headerView()->sortIndicatorSection();
     if (section < 0 || section >= BrowserTableModel::columnCount_)
         return {};
-    return {header_->sortKey(section), header_->sortIndicatorOrder() == Qt::AscendingOrder};
+    return {view_->headerView()->sortKey(section), view_->headerView()->sortIndicatorOrder() == Qt::AscendingOrder};
 }
 
 void PreviewViewController::setSortDescriptor(const SortDescriptor& descriptor)
 {
     const int column = std::max(0, BrowserTableModel::columnForIdentifier(descriptor.key));
-    header_->setSortIndicator(column, descriptor.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    view_->headerView()->setSortIndicator(column, descriptor.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 std::vector<const ArchiveNode*> PreviewViewController::sortedChildren(const NodeRef& folder)
@@ -701,7 +439,7 @@ std::vector<const ArchiveNode*> PreviewViewController::sortedChildren(const Node
 std::vector<const ArchiveNode*> PreviewViewController::selectedNodes() const
 {
     std::vector<const ArchiveNode*> nodes;
-    for (int row : tableView_->selectedRowsAscending()) {
+    for (int row : view_->tableView()->selectedRowsAscending()) {
         if (const ArchiveNode* node = model_->nodeAt(row))
             nodes.push_back(node);
     }
@@ -731,7 +469,7 @@ void PreviewViewController::reselect(const std::vector<const ArchiveNode*>& node
         }
     }
     closeRun(int(items.size()) - 1);
-    tableView_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    view_->tableView()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void PreviewViewController::tableViewSelectionDidChange()
@@ -742,20 +480,20 @@ void PreviewViewController::tableViewSelectionDidChange()
 
 void PreviewViewController::tableViewSortDescriptorsDidChange()
 {
-    header_->viewport()->update();
+    view_->headerView()->viewport()->update();
     if (!history_.current())
         return;
     // The same nodes stay selected in their new rows, so that the selection line, the pane
     // and "Extract Selected…" keep describing what the table shows as selected.
     const std::vector<const ArchiveNode*> selected = selectedNodes();
-    const int scroll = tableView_->verticalScrollBar()->value();
+    const int scroll = view_->tableView()->verticalScrollBar()->value();
     {
-        const QSignalBlocker quiet(tableView_->selectionModel());
+        const QSignalBlocker quiet(view_->tableView()->selectionModel());
         model_->setItems(sortedChildren(history_.current()));
         reselect(selected);
     }
-    tableView_->verticalScrollBar()->setValue(scroll);
-    tableView_->viewport()->update();
+    view_->tableView()->verticalScrollBar()->setValue(scroll);
+    view_->tableView()->viewport()->update();
 }
 
 void PreviewViewController::fitNameColumn()
@@ -763,9 +501,9 @@ void PreviewViewController::fitNameColumn()
     // The Name column takes up every change of width; the others keep theirs.
     int others = 0;
     for (int column = 1; column < BrowserTableModel::columnCount_; ++column)
-        others += header_->sectionSize(column);
+        others += view_->headerView()->sectionSize(column);
     const int minimum = BrowserTableModel::column(BrowserTableModel::nameColumn).minimumWidth;
-    header_->resizeSection(BrowserTableModel::nameColumn, std::max(minimum, tableView_->viewport()->width() - others));
+    view_->headerView()->resizeSection(BrowserTableModel::nameColumn, std::max(minimum, view_->tableView()->viewport()->width() - others));
 }
 
 // MARK: - Status and selection line
@@ -777,17 +515,17 @@ void PreviewViewController::updateStatusLine()
     const FolderTotals totals{root_->totalSize(), root_->fileCount(), root_->folderCount(), root_->compressedSize(),
                               root_->containsEncrypted()};
     const std::uint64_t compressed = StatusLineText::compressedSize(root_->compressedSize(), archiveURL_);
-    statusLabel_->setText(StatusLineText::summary(totals, compressed, percentFormatter_));
-    statusLabel_->setRole(Colors::Role::secondaryLabel);
-    lockIcon_->setVisible(root_->containsEncrypted());
+    view_->statusLabel()->setText(StatusLineText::summary(totals, compressed, percentFormatter_));
+    view_->statusLabel()->setRole(Colors::Role::secondaryLabel);
+    view_->lockIcon()->setVisible(root_->containsEncrypted());
 }
 
 void PreviewViewController::updateSelectionLine()
 {
     const std::vector<const ArchiveNode*> nodes = selectedNodes();
-    extractSelectedButton_->setVisible(!nodes.empty());
+    view_->extractSelectedButton()->setVisible(!nodes.empty());
     if (nodes.empty()) {
-        selectionLabel_->setText(QString());
+        view_->selectionLabel()->setText(QString());
         return;
     }
     std::uint64_t sum = 0;
@@ -795,7 +533,7 @@ void PreviewViewController::updateSelectionLine()
         const std::uint64_t size = ChildSorter::sizeOf(*node);
         sum = size > UINT64_MAX - sum ? UINT64_MAX : sum + size;
     }
-    selectionLabel_->setText(StatusLineText::selection(qsizetype(nodes.size()), sum));
+    view_->selectionLabel()->setText(StatusLineText::selection(qsizetype(nodes.size()), sum));
 }
 
 // MARK: - Picture pane
@@ -810,37 +548,37 @@ void PreviewViewController::togglePreview()
 
 void PreviewViewController::applyPreviewLayout()
 {
-    const bool showsContent = !contentViews_.isEmpty() && !contentViews_.front()->isHidden();
-    contentArea_->setPaneOpen(isPreviewOpen_);
-    previewPane_->setVisible(isPreviewOpen_ && showsContent);
-    previewToggle_->setOn(false);
-    header_->resizeSection(BrowserTableModel::dateColumn, isPreviewOpen_ ? 130 : 170);
-    header_->resizeSection(BrowserTableModel::kindColumn, isPreviewOpen_ ? 120 : 160);
+    const bool showsContent = view_->showsContent();
+    view_->contentArea()->setPaneOpen(isPreviewOpen_);
+    view_->previewPane()->setVisible(isPreviewOpen_ && showsContent);
+    view_->previewToggle()->setOn(false);
+    view_->headerView()->resizeSection(BrowserTableModel::dateColumn, isPreviewOpen_ ? 130 : 170);
+    view_->headerView()->resizeSection(BrowserTableModel::kindColumn, isPreviewOpen_ ? 120 : 160);
     fitNameColumn();
-    previewToggle_->setVisible(showsContent && !isPreviewOpen_);
-    previewToggle_->setToolTip(isPreviewOpen_ ? tr("Hide Preview") : tr("Show Preview"));
-    previewToggle_->raise();
+    view_->previewToggle()->setVisible(showsContent && !isPreviewOpen_);
+    view_->previewToggle()->setToolTip(isPreviewOpen_ ? tr("Hide Preview") : tr("Show Preview"));
+    view_->previewToggle()->raise();
 }
 
 void PreviewViewController::refreshPreview()
 {
-    previewPane_->cancelLoad();
+    view_->previewPane()->cancelLoad();
     if (!isPreviewOpen_ || !archiveURL_)
         return;
     std::vector<NodeRef> selection;
     for (const ArchiveNode* node : selectedNodes())
         selection.push_back(refTo(node));
-    previewPane_->showSelection(selection, *archiveURL_);
+    view_->previewPane()->showSelection(selection, *archiveURL_);
 }
 
 // MARK: - Welcome hint and read prompt
 
-void PreviewViewController::welcomeCheckChanged(bool checked) { welcomeButton_->setEnabled(checked); }
+void PreviewViewController::welcomeCheckChanged(bool checked) { view_->welcomeButton()->setEnabled(checked); }
 
 void PreviewViewController::welcomeDismissed()
 {
     UserDefaults::preview().setBool(UserDefaults::welcomeArrowKeysSeenKey, true);
-    welcomeView_->hide();
+    view_->welcomeView()->hide();
     if (afterWelcome_) {
         // Moved out first: the continuation may itself store a new one.
         auto continuation = std::move(afterWelcome_);
@@ -884,8 +622,8 @@ void PreviewViewController::supportClicked() { requester_.openSupportPage(); }
 
 void PreviewViewController::showExtractionUnavailable()
 {
-    statusLabel_->setText(StatusLineText::extractionUnavailable());
-    statusLabel_->setFixedColor(Colors::systemOrange(palette()));
+    view_->statusLabel()->setText(StatusLineText::extractionUnavailable());
+    view_->statusLabel()->setFixedColor(Colors::systemOrange(palette()));
 }
 
 }  // namespace corvale

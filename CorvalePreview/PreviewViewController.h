@@ -8,13 +8,13 @@
 #include "CorvalePreview/ExtractionRequester.h"
 #include "CorvalePreview/FolderHistory.h"
 #include "CorvalePreview/NodeKinds.h"
+#include "CorvalePreview/PreviewView.h"
 #include "CorvalePreview/QuickLookPreviewing.h"
 #include "CorvalePreview/SortDescriptor.h"
 #include "Platform/Core/DateFormatter.h"
 #include "Platform/Core/PercentFormatter.h"
 #include "Platform/Gui/FinderListStyle.h"
 
-#include <QList>
 #include <QWidget>
 
 #include <exception>
@@ -23,33 +23,14 @@
 #include <optional>
 #include <vector>
 
-class QAbstractButton;
-class QCheckBox;
-class QLabel;
-class QPushButton;
-
 namespace corvale {
-
-class BrowserContentArea;
-class BrowserItemDelegate;
-class BrowserTableView;
-class CapsuleButton;
-class CreditFooter;
-class FinderHeaderCell;
-class FormatBadge;
-class ImagePreviewPane;
-class LinkButton;
-class PathBar;
-class PreviewToggleButton;
-class RoleLabel;
-class SegmentedControl;
-class Spinner;
-class TintedImageView;
 
 // The preview of one archive at a time: the entry a host calls per file, the gates before a
 // read (welcome hint, read prompt), the background read, the folder browser with its
-// history, the bar below it and the requests to the agent. It is its own view. Everything
-// here runs on the main thread; only the archive read and the picture decoding do not.
+// history, the bar below it and the requests to the agent. It is its own view, which holds
+// the PreviewView that builds the widgets; this class keeps the state and the operations.
+// Everything here runs on the main thread; only the archive read and the picture decoding
+// do not.
 class PreviewViewController : public QWidget, public QuickLookPreviewing {
     Q_OBJECT
 public:
@@ -57,8 +38,8 @@ public:
     enum class Display { constructed, welcome, prompt, loading, browsing, failed };
 
     static constexpr QSize preferredSize{820, 520};
-    static constexpr int errorWidthLimit = 420;
-    static constexpr int promptWidthLimit = 360;
+    static constexpr int errorWidthLimit = PreviewView::errorWidthLimit;
+    static constexpr int promptWidthLimit = PreviewView::promptWidthLimit;
 
     explicit PreviewViewController(QWidget* parent = nullptr);
     ~PreviewViewController() override;
@@ -131,46 +112,12 @@ public:
     const FinderListStyle& listStyle() const { return listStyle_; }
     NodeKinds& nodeKinds() { return kinds_; }
 
-    // The views.
-    BrowserTableView* tableView() const { return tableView_; }
+    // The widgets, built by the view; the table's rows are the model's.
+    PreviewView& view() const { return *view_; }
     BrowserTableModel* tableModel() const { return model_; }
-    FinderHeaderCell* headerView() const { return header_; }
-    SegmentedControl* navigation() const { return navigation_; }
-    CapsuleButton* extractButton() const { return extractButton_; }
-    CapsuleButton* extractSelectedButton() const { return extractSelectedButton_; }
-    PathBar* pathControl() const { return pathControl_; }
-    FormatBadge* formatBadge() const { return formatBadge_; }
-    TintedImageView* pathSeparator() const { return pathSeparator_; }
-    TintedImageView* lockIcon() const { return lockIcon_; }
-    RoleLabel* statusLabel() const { return statusLabel_; }
-    RoleLabel* selectionLabel() const { return selectionLabel_; }
-    Spinner* spinner() const { return spinner_; }
-    QWidget* errorView() const { return errorView_; }
-    RoleLabel* errorTitle() const { return errorTitle_; }
-    TintedImageView* errorIcon() const { return errorIcon_; }
-    RoleLabel* messageLabel() const { return messageLabel_; }
-    QWidget* promptView() const { return promptView_; }
-    RoleLabel* promptMessage() const { return promptMessage_; }
-    QPushButton* promptButton() const { return promptButton_; }
-    const QList<QWidget*>& contentViews() const { return contentViews_; }
-    ImagePreviewPane* previewPane() const { return previewPane_; }
-    PreviewToggleButton* previewToggle() const { return previewToggle_; }
-    BrowserContentArea* contentArea() const { return contentArea_; }
-    QWidget* welcomeView() const { return welcomeView_; }
-    QCheckBox* welcomeCheck() const { return welcomeCheck_; }
-    QPushButton* welcomeButton() const { return welcomeButton_; }
-    LinkButton* supportLink() const;
 
 private:
     void loadView();
-    QWidget* makeToolbar();
-    QWidget* makeContentArea();
-    QWidget* makeStatusBar();
-    QWidget* makeErrorView();
-    QWidget* makePromptView();
-    QWidget* makeWelcomeView();
-    QWidget* makeFooter();
-    void configureTable();
     void connectActions();
 
     void resetForRequest(const std::filesystem::path& archive);
@@ -179,7 +126,6 @@ private:
     void reselect(const std::vector<const ArchiveNode*>& nodes);
     std::vector<const ArchiveNode*> selectedNodes() const;
     NodeRef refTo(const ArchiveNode* node) const { return shareNode(root_, node); }
-    void setContentVisible(bool visible);
     void requestExtraction(const QStringList& items);
     void updateBadge();
 
@@ -187,39 +133,9 @@ private:
     NodeRef root_;
     FolderHistory history_;
 
-    BrowserTableView* tableView_ = nullptr;
+    PreviewView* view_ = nullptr;
     BrowserTableModel* model_ = nullptr;
-    BrowserItemDelegate* delegate_ = nullptr;
-    FinderHeaderCell* header_ = nullptr;
-    SegmentedControl* navigation_ = nullptr;
-    CapsuleButton* extractButton_ = nullptr;
-    CapsuleButton* extractSelectedButton_ = nullptr;
-    PathBar* pathControl_ = nullptr;
-    FormatBadge* formatBadge_ = nullptr;
-    TintedImageView* pathSeparator_ = nullptr;
-    TintedImageView* lockIcon_ = nullptr;
-    RoleLabel* statusLabel_ = nullptr;
-    RoleLabel* selectionLabel_ = nullptr;
-    Spinner* spinner_ = nullptr;
-    QWidget* errorView_ = nullptr;
-    RoleLabel* errorTitle_ = nullptr;
-    TintedImageView* errorIcon_ = nullptr;
-    RoleLabel* messageLabel_ = nullptr;
-    QWidget* promptView_ = nullptr;
-    RoleLabel* promptTitle_ = nullptr;
-    RoleLabel* promptMessage_ = nullptr;
-    QPushButton* promptButton_ = nullptr;
-    QList<QWidget*> contentViews_;
-    ImagePreviewPane* previewPane_ = nullptr;
-    PreviewToggleButton* previewToggle_ = nullptr;
-    BrowserContentArea* contentArea_ = nullptr;
-    QWidget* listSeparator_ = nullptr;
-    QWidget* statusBar_ = nullptr;
     bool isPreviewOpen_ = false;
-    QWidget* welcomeView_ = nullptr;
-    QCheckBox* welcomeCheck_ = nullptr;
-    QPushButton* welcomeButton_ = nullptr;
-    CreditFooter* footer_ = nullptr;
     std::function<void()> afterWelcome_;
     CancellationFlagRef loadCancel_;
 

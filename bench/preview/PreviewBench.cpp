@@ -63,7 +63,7 @@ double firstRowsTime(const QString& archive, qsizetype& rows)
                 return -1;
             }
         }
-        controller->tableView()->viewport()->repaint();
+        controller->view().tableView()->viewport()->repaint();
         best = std::min(best, seconds(timer));
         rows = qsizetype(controller->items().size());
     }
@@ -93,7 +93,7 @@ void resortTimes(const QString& archive)
             QElapsedTimer timer;
             timer.start();
             controller.setSortDescriptor(descriptor);
-            controller.tableView()->viewport()->repaint();
+            controller.view().tableView()->viewport()->repaint();
             best = std::min(best, seconds(timer));
         }
         std::printf("  re-sort by %-4s %-10s %8.3f s\n", qPrintable(descriptor.key), descriptor.ascending ? "ascending" : "descending", best);
@@ -106,7 +106,7 @@ void scrollTimes(const QString& archive)
 {
     PreviewViewController controller;
     openForBrowsing(controller, archive);
-    QScrollBar* bar = controller.tableView()->verticalScrollBar();
+    QScrollBar* bar = controller.view().tableView()->verticalScrollBar();
     const int step = std::max(1, bar->pageStep());
     double total = 0, worst = 0;
     int steps = 0;
@@ -114,7 +114,7 @@ void scrollTimes(const QString& archive)
         QElapsedTimer timer;
         timer.start();
         bar->setValue(value);
-        controller.tableView()->viewport()->repaint();
+        controller.view().tableView()->viewport()->repaint();
         const double elapsed = seconds(timer);
         total += elapsed;
         worst = std::max(worst, elapsed);

@@ -112,7 +112,7 @@ protected:
     }
     bool showsUnavailable() const
     {
-        return controller->statusLabel()->text() == "Extraction unavailable: open the Corvale app once, then retry.";
+        return controller->view().statusLabel()->text() == "Extraction unavailable: open the Corvale app once, then retry.";
     }
     QStringList itemsOf(const QDBusMessage& call) const { return call.arguments().value(1).toStringList(); }
 
@@ -128,7 +128,7 @@ TEST_F(ExtractionRequestTest, DecompressSendsTheWholeArchiveAndSaysNothingOnYes)
 {
     startAgent(FakeAgent::Answer::yes);
     selectNamed({"alpha.txt"});
-    const QString summary = controller->statusLabel()->text();
+    const QString summary = controller->view().statusLabel()->text();
     controller->extractClicked();
     ASSERT_TRUE(test::waitUntil([&] { return agent.calls.size() == 1; }));
     const QDBusMessage call = agent.calls.front();
@@ -138,7 +138,7 @@ TEST_F(ExtractionRequestTest, DecompressSendsTheWholeArchiveAndSaysNothingOnYes)
     EXPECT_TRUE(itemsOf(call).isEmpty()) << "an empty list means everything, whatever is selected";
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(controller->statusLabel()->text(), summary);
+    EXPECT_EQ(controller->view().statusLabel()->text(), summary);
 }
 
 TEST_F(ExtractionRequestTest, ExtractSelectedSendsItemPathsInTableOrder)
@@ -166,7 +166,7 @@ TEST_F(ExtractionRequestTest, NoAndUnreachableGiveTheSameOrangeMessage)
     startAgent(FakeAgent::Answer::no);
     controller->extractClicked();
     ASSERT_TRUE(test::waitUntil([&] { return showsUnavailable(); }));
-    EXPECT_EQ(controller->statusLabel()->textColor(), Colors::systemOrange(controller->palette()));
+    EXPECT_EQ(controller->view().statusLabel()->textColor(), Colors::systemOrange(controller->palette()));
 
     stopAgent();
     controller->rootClicked();
@@ -196,13 +196,13 @@ TEST_F(ExtractionRequestTest, ClosedPreviewIsNotTouchedByALateAnswer)
 TEST_F(ExtractionRequestTest, SupportPageRequestShowsNothing)
 {
     startAgent(FakeAgent::Answer::no);
-    const QString summary = controller->statusLabel()->text();
+    const QString summary = controller->view().statusLabel()->text();
     controller->supportClicked();
     ASSERT_TRUE(test::waitUntil([&] { return agent.calls.size() == 1; }));
     EXPECT_EQ(agent.calls.front().member(), AgentProtocol::openSupportPage);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(controller->statusLabel()->text(), summary);
+    EXPECT_EQ(controller->view().statusLabel()->text(), summary);
 }
 
 TEST_F(ExtractionRequestTest, NoArchiveMeansNoRequest)

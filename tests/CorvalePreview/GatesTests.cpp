@@ -36,19 +36,19 @@ TEST_F(GatesTest, WelcomeHintComesFirstUntilDismissedForGood)
     EXPECT_EQ(controller->display(), Display::welcome);
     EXPECT_FALSE(controller->loadCancel()) << "nothing is read behind the hint";
     EXPECT_TRUE(controller->hasAfterWelcome());
-    EXPECT_FALSE(controller->welcomeButton()->isEnabled());
-    EXPECT_EQ(controller->welcomeButton()->text(), "Don\u2019t Show Again");
-    EXPECT_EQ(controller->welcomeCheck()->text(), "Got it");
-    EXPECT_EQ(controller->welcomeCheck()->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(controller->view().welcomeButton()->isEnabled());
+    EXPECT_EQ(controller->view().welcomeButton()->text(), "Don\u2019t Show Again");
+    EXPECT_EQ(controller->view().welcomeCheck()->text(), "Got it");
+    EXPECT_EQ(controller->view().welcomeCheck()->focusPolicy(), Qt::NoFocus);
 
-    controller->welcomeCheck()->click();
-    EXPECT_TRUE(controller->welcomeButton()->isEnabled());
-    controller->welcomeCheck()->click();
-    EXPECT_FALSE(controller->welcomeButton()->isEnabled()) << "unticking disables it again";
+    controller->view().welcomeCheck()->click();
+    EXPECT_TRUE(controller->view().welcomeButton()->isEnabled());
+    controller->view().welcomeCheck()->click();
+    EXPECT_FALSE(controller->view().welcomeButton()->isEnabled()) << "unticking disables it again";
     EXPECT_FALSE(storedDefault(UserDefaults::welcomeArrowKeysSeenKey)) << "ticking alone stores nothing";
 
-    controller->welcomeCheck()->click();
-    controller->welcomeButton()->click();
+    controller->view().welcomeCheck()->click();
+    controller->view().welcomeButton()->click();
     EXPECT_TRUE(storedDefault(UserDefaults::welcomeArrowKeysSeenKey));
     EXPECT_FALSE(controller->hasAfterWelcome());
     ASSERT_TRUE(test::waitUntil([&] { return controller->display() == Display::browsing; }));
@@ -62,7 +62,7 @@ TEST_F(GatesTest, CompressedStreamShowsTheHintThenThePromptThenReadsOnReturn)
 {
     request(scratch / "backup.tar.gz");
     EXPECT_EQ(controller->display(), Display::welcome);
-    controller->welcomeCheck()->click();
+    controller->view().welcomeCheck()->click();
     controller->welcomeDismissed();
     EXPECT_EQ(controller->display(), Display::prompt);
     EXPECT_FALSE(controller->loadCancel());

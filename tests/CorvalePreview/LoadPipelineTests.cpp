@@ -50,11 +50,11 @@ TEST_F(LoadPipelineTest, ConstructedControllerShowsNothingYet)
     EXPECT_EQ(controller->root()->name(), "");
     EXPECT_TRUE(controller->root()->children().empty());
     EXPECT_FALSE(controller->current());
-    EXPECT_TRUE(controller->welcomeView()->isHidden());
-    EXPECT_TRUE(controller->promptView()->isHidden());
-    EXPECT_TRUE(controller->errorView()->isHidden());
-    EXPECT_TRUE(controller->lockIcon()->isHidden());
-    EXPECT_TRUE(controller->extractSelectedButton()->isHidden());
+    EXPECT_TRUE(controller->view().welcomeView()->isHidden());
+    EXPECT_TRUE(controller->view().promptView()->isHidden());
+    EXPECT_TRUE(controller->view().errorView()->isHidden());
+    EXPECT_TRUE(controller->view().lockIcon()->isHidden());
+    EXPECT_TRUE(controller->view().extractSelectedButton()->isHidden());
     EXPECT_EQ(controller->preferredContentSize(), QSize(820, 520));
 }
 
@@ -70,12 +70,12 @@ TEST_F(LoadPipelineTest, ZipIsListedAtOnceAndInstallsTheRoot)
     EXPECT_TRUE(controller->backStack().empty());
     EXPECT_TRUE(controller->forwardStack().empty());
     EXPECT_FALSE(controller->loadCancel());
-    EXPECT_FALSE(controller->spinner()->isAnimating());
-    EXPECT_FALSE(controller->navigation()->isSegmentEnabled(0));
-    EXPECT_FALSE(controller->navigation()->isSegmentEnabled(1));
-    EXPECT_EQ(controller->formatBadge()->badgeText(), "ZIP");
-    EXPECT_EQ(controller->formatBadge()->toolTip(), "Report.ZIP");
-    for (QWidget* view : controller->contentViews())
+    EXPECT_FALSE(controller->view().spinner()->isAnimating());
+    EXPECT_FALSE(controller->view().navigation()->isSegmentEnabled(0));
+    EXPECT_FALSE(controller->view().navigation()->isSegmentEnabled(1));
+    EXPECT_EQ(controller->view().formatBadge()->badgeText(), "ZIP");
+    EXPECT_EQ(controller->view().formatBadge()->toolTip(), "Report.ZIP");
+    for (QWidget* view : controller->view().contentViews())
         EXPECT_FALSE(view->isHidden());
 }
 
@@ -86,13 +86,13 @@ TEST_F(LoadPipelineTest, ReaderIsChosenByTheExtensionAlone)
     const auto noExtension = smallZip("report");
     open(noExtension);
     EXPECT_EQ(controller->display(), Display::browsing);
-    EXPECT_EQ(controller->formatBadge()->badgeText(), "ZIP");
+    EXPECT_EQ(controller->view().formatBadge()->badgeText(), "ZIP");
 
     // A 7z named .zip fails in the ZIP reader and is not retried with libarchive.
     test::writeArchive(scratch / "photos.zip", ArchiveLayout::sevenZip, {ArchiveMember::file("x.txt", "x")});
     open(scratch / "photos.zip");
     EXPECT_EQ(controller->display(), Display::failed);
-    EXPECT_EQ(controller->errorTitle()->text(), "Invalid ZIP file");
+    EXPECT_EQ(controller->view().errorTitle()->text(), "Invalid ZIP file");
 }
 
 TEST_F(LoadPipelineTest, CompressedStreamsAskBeforeReading)
@@ -103,9 +103,9 @@ TEST_F(LoadPipelineTest, CompressedStreamsAskBeforeReading)
     request(scratch / "backup.tar.gz");
     EXPECT_EQ(controller->display(), Display::prompt);
     EXPECT_FALSE(controller->loadCancel()) << "nothing is read before the user asks";
-    EXPECT_EQ(controller->formatBadge()->badgeText(), "TAR.GZ");
+    EXPECT_EQ(controller->view().formatBadge()->badgeText(), "TAR.GZ");
     const auto size = std::filesystem::file_size(scratch / "backup.tar.gz");
-    EXPECT_EQ(controller->promptMessage()->text().simplified(),
+    EXPECT_EQ(controller->view().promptMessage()->text().simplified(),
               QStringLiteral("To show its contents, the entire archive (%1) must be read.").arg(sizeText(size)));
 
     controller->promptConfirmed();
@@ -127,23 +127,23 @@ TEST_F(LoadPipelineTest, FailureKeepsThePreviousTreeHiddenAndTheNextRequestClear
     // which must not select a row behind the error.
     controller->show();
     open(smallZip("good.zip", {"a.txt", "b.txt"}));
-    controller->tableView()->setFocus();
+    controller->view().tableView()->setFocus();
     selectRows({0});
-    ASSERT_FALSE(controller->extractSelectedButton()->isHidden());
+    ASSERT_FALSE(controller->view().extractSelectedButton()->isHidden());
     const NodeRef previous = controller->root();
     test::writeFile(scratch / "bad.zip", std::string(100, 'x'));
     open(scratch / "bad.zip");
     EXPECT_EQ(controller->display(), Display::failed);
     EXPECT_EQ(controller->root(), previous);
-    for (QWidget* view : controller->contentViews())
+    for (QWidget* view : controller->view().contentViews())
         EXPECT_TRUE(view->isHidden());
     EXPECT_FALSE(controller->loadCancel());
 
-    EXPECT_TRUE(controller->extractSelectedButton()->isHidden()) << "no selection is offered over an error";
+    EXPECT_TRUE(controller->view().extractSelectedButton()->isHidden()) << "no selection is offered over an error";
 
     open(smallZip("again.zip", {"z.txt"}));
     EXPECT_EQ(controller->display(), Display::browsing);
-    EXPECT_TRUE(controller->errorView()->isHidden());
+    EXPECT_TRUE(controller->view().errorView()->isHidden());
     EXPECT_EQ(names(), (std::vector<std::string>{"z.txt"}));
 }
 
@@ -181,7 +181,7 @@ TEST_F(LoadPipelineTest, LibarchiveReadCancelledByANewRequestIsOnlyLogged)
     QThreadPool::globalInstance()->waitForDone();
     ASSERT_TRUE(test::waitUntil([&] { return controller->display() == Display::browsing && log.contains("Archive read cancelled"); }));
     EXPECT_EQ(names(), (std::vector<std::string>{"next.txt"}));
-    EXPECT_TRUE(controller->errorView()->isHidden());
+    EXPECT_TRUE(controller->view().errorView()->isHidden());
 }
 
 TEST_F(LoadPipelineTest, FailureOfAStaleReadIsDropped)
@@ -196,7 +196,7 @@ TEST_F(LoadPipelineTest, FailureOfAStaleReadIsDropped)
     QThreadPool::globalInstance()->waitForDone();
     ASSERT_TRUE(test::waitUntil([&] { return controller->display() == Display::browsing; }));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(controller->errorView()->isHidden());
+    EXPECT_TRUE(controller->view().errorView()->isHidden());
     EXPECT_EQ(names(), (std::vector<std::string>{"fine.txt"}));
 }
 
@@ -262,10 +262,10 @@ TEST_P(ErrorViewTest, ShowsTheProblemsWording)
         ASSERT_TRUE(test::waitUntil([&] { return !isLoading(); }));
     }
     ASSERT_EQ(controller->display(), Display::failed);
-    EXPECT_EQ(controller->errorTitle()->text().replace(u'\n', u' '), QString::fromUtf8(c.title));
-    EXPECT_EQ(controller->messageLabel()->isHidden(), std::string(c.message).empty());
-    EXPECT_EQ(controller->messageLabel()->text().replace(u'\n', u' '), QString::fromUtf8(c.message));
-    EXPECT_FALSE(controller->errorTitle()->text().endsWith(u'.'));
+    EXPECT_EQ(controller->view().errorTitle()->text().replace(u'\n', u' '), QString::fromUtf8(c.title));
+    EXPECT_EQ(controller->view().messageLabel()->isHidden(), std::string(c.message).empty());
+    EXPECT_EQ(controller->view().messageLabel()->text().replace(u'\n', u' '), QString::fromUtf8(c.message));
+    EXPECT_FALSE(controller->view().errorTitle()->text().endsWith(u'.'));
 }
 
 ZipBuilder truncatedDirectory()

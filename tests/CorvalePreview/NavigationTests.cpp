@@ -39,12 +39,12 @@ protected:
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(controller->tableView(), Qt::Key(key), modifiers);
+        QTest::keyClick(controller->view().tableView(), Qt::Key(key), modifiers);
     }
     std::vector<std::string> pathTitles() const
     {
         std::vector<std::string> titles;
-        for (const auto& item : controller->pathControl()->items())
+        for (const auto& item : controller->view().pathControl()->items())
             titles.push_back(item.title.toStdString());
         return titles;
     }
@@ -60,10 +60,10 @@ protected:
 TEST_F(NavigationTest, RootAfterAReadHasNoHistoryAndNoPath)
 {
     EXPECT_EQ(currentPath(), "");
-    EXPECT_FALSE(controller->navigation()->isSegmentEnabled(0));
-    EXPECT_FALSE(controller->navigation()->isSegmentEnabled(1));
+    EXPECT_FALSE(controller->view().navigation()->isSegmentEnabled(0));
+    EXPECT_FALSE(controller->view().navigation()->isSegmentEnabled(1));
     EXPECT_TRUE(pathTitles().empty());
-    EXPECT_TRUE(controller->pathSeparator()->isHidden());
+    EXPECT_TRUE(controller->view().pathSeparator()->isHidden());
     key(Qt::Key_Up, Qt::ControlModifier);
     EXPECT_EQ(currentPath(), "");
     EXPECT_TRUE(controller->backStack().empty());
@@ -75,9 +75,9 @@ TEST_F(NavigationTest, BackTwiceFillsTheForwardStack)
     openRow("B");
     EXPECT_EQ(currentPath(), "A/B");
     EXPECT_EQ(pathTitles(), (std::vector<std::string>{"A", "B"}));
-    EXPECT_FALSE(controller->pathSeparator()->isHidden());
-    EXPECT_TRUE(controller->pathControl()->items().back().font.bold());
-    EXPECT_FALSE(controller->pathControl()->items().front().font.bold());
+    EXPECT_FALSE(controller->view().pathSeparator()->isHidden());
+    EXPECT_TRUE(controller->view().pathControl()->items().back().font.bold());
+    EXPECT_FALSE(controller->view().pathControl()->items().front().font.bold());
 
     controller->navigationClicked(0);
     EXPECT_EQ(currentPath(), "A");
@@ -85,8 +85,8 @@ TEST_F(NavigationTest, BackTwiceFillsTheForwardStack)
     EXPECT_EQ(currentPath(), "");
     EXPECT_EQ(stackPaths(controller->forwardStack()), (std::vector<std::string>{"A/B", "A"}));
     EXPECT_TRUE(controller->backStack().empty());
-    EXPECT_TRUE(controller->navigation()->isSegmentEnabled(1));
-    EXPECT_FALSE(controller->navigation()->isSegmentEnabled(0));
+    EXPECT_TRUE(controller->view().navigation()->isSegmentEnabled(1));
+    EXPECT_FALSE(controller->view().navigation()->isSegmentEnabled(0));
 
     controller->navigationClicked(1);
     EXPECT_EQ(currentPath(), "A");
@@ -100,7 +100,7 @@ TEST_F(NavigationTest, OpeningAnotherFolderAfterGoingBackClearsForward)
     ASSERT_FALSE(controller->forwardStack().empty());
     openRow("D");
     EXPECT_TRUE(controller->forwardStack().empty());
-    EXPECT_FALSE(controller->navigation()->isSegmentEnabled(1));
+    EXPECT_FALSE(controller->view().navigation()->isSegmentEnabled(1));
     EXPECT_EQ(stackPaths(controller->backStack()), (std::vector<std::string>{""}));
 }
 
@@ -129,14 +129,14 @@ TEST_F(NavigationTest, EveryFolderOpensAtTheTopWithNothingSelected)
 {
     openRow("A");
     selectRows({0});
-    EXPECT_FALSE(controller->selectionLabel()->text().isEmpty());
+    EXPECT_FALSE(controller->view().selectionLabel()->text().isEmpty());
     controller->goBack();
-    EXPECT_FALSE(controller->tableView()->selectionModel()->hasSelection());
-    EXPECT_TRUE(controller->selectionLabel()->text().isEmpty()) << "a cleared selection is reported like any other";
-    EXPECT_TRUE(controller->extractSelectedButton()->isHidden());
+    EXPECT_FALSE(controller->view().tableView()->selectionModel()->hasSelection());
+    EXPECT_TRUE(controller->view().selectionLabel()->text().isEmpty()) << "a cleared selection is reported like any other";
+    EXPECT_TRUE(controller->view().extractSelectedButton()->isHidden());
     controller->goForward();
-    EXPECT_FALSE(controller->tableView()->selectionModel()->hasSelection());
-    EXPECT_EQ(controller->tableView()->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(controller->view().tableView()->selectionModel()->hasSelection());
+    EXPECT_EQ(controller->view().tableView()->verticalScrollBar()->value(), 0);
 }
 
 struct KeyCase {
@@ -182,9 +182,9 @@ TEST_F(NavigationTest, PlainArrowsMoveTheSelection)
 {
     openRow("A");
     selectRows({0});
-    controller->tableView()->setFocus();
+    controller->view().tableView()->setFocus();
     key(Qt::Key_Down);
-    EXPECT_EQ(controller->tableView()->selectedRow(), 1);
+    EXPECT_EQ(controller->view().tableView()->selectedRow(), 1);
 }
 
 TEST_F(NavigationTest, ReturnOnAFileOpensThePaneOnce)
@@ -194,7 +194,7 @@ TEST_F(NavigationTest, ReturnOnAFileOpensThePaneOnce)
     key(Qt::Key_Return);
     EXPECT_TRUE(controller->isPreviewOpen());
     EXPECT_TRUE(storedDefault(UserDefaults::previewColumnOpenKey));
-    EXPECT_FALSE(controller->previewPane()->isHidden());
+    EXPECT_FALSE(controller->view().previewPane()->isHidden());
     EXPECT_EQ(currentPath(), "");
     key(Qt::Key_Return);
     EXPECT_TRUE(controller->isPreviewOpen()) << "an open pane stays open";
@@ -207,12 +207,12 @@ TEST_F(NavigationTest, ReturnWithoutSelectionOrControllerDoesNothing)
     EXPECT_FALSE(controller->isPreviewOpen());
 
     selectRows({rowOf("A")});
-    QObject::disconnect(controller->tableView(), nullptr, controller.get(), nullptr);
+    QObject::disconnect(controller->view().tableView(), nullptr, controller.get(), nullptr);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(controller->tableView(), &press);
+    QCoreApplication::sendEvent(controller->view().tableView(), &press);
     EXPECT_TRUE(press.isAccepted()) << "swallowed";
     QKeyEvent back(QEvent::KeyPress, Qt::Key_BracketLeft, Qt::ControlModifier);
-    QCoreApplication::sendEvent(controller->tableView(), &back);
+    QCoreApplication::sendEvent(controller->view().tableView(), &back);
     EXPECT_TRUE(back.isAccepted());
     EXPECT_EQ(currentPath(), "");
 }
@@ -227,7 +227,7 @@ TEST_F(NavigationTest, ReturnWithSeveralRowsOpensTheRowTheTableReports)
 TEST_F(NavigationTest, DoubleClickOpensTheRowUnderThePointer)
 {
     selectRows({rowOf("D")});
-    auto* table = controller->tableView();
+    auto* table = controller->view().tableView();
     const QRect rowRect = table->visualRect(table->model()->index(rowOf("A"), 0));
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rowRect.center());
     EXPECT_EQ(currentPath(), "A");

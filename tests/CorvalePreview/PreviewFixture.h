@@ -114,7 +114,7 @@ protected:
     }
     void selectRows(std::initializer_list<int> rows)
     {
-        auto* table = controller->tableView();
+        auto* table = controller->view().tableView();
         QItemSelection selection;
         for (int row : rows)
             selection.select(table->model()->index(row, 0), table->model()->index(row, 3));
@@ -124,7 +124,7 @@ protected:
     }
     void selectNamed(std::initializer_list<std::string_view> names)
     {
-        auto* table = controller->tableView();
+        auto* table = controller->view().tableView();
         QItemSelection selection;
         for (auto name : names) {
             const int row = rowOf(name);

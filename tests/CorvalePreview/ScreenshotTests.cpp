@@ -97,7 +97,7 @@ TEST_F(ScreenshotTest, BrowsingWithThePaneClosedAndOpen)
 
     controller->togglePreview();
     selectRows({rowOf("cover.png")});
-    ASSERT_TRUE(test::waitUntil([&] { return controller->previewPane()->display() == ImagePreviewPane::Display::picture; }));
+    ASSERT_TRUE(test::waitUntil([&] { return controller->view().previewPane()->display() == ImagePreviewPane::Display::picture; }));
     save(*controller, QStringLiteral("browsing-pane-open-picture"));
 
     controller->navigateTo(shareNode(controller->root(), controller->root()->child("Documents")));

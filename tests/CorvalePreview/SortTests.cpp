@@ -132,7 +132,7 @@ protected:
     }
     void clickHeader(int column)
     {
-        auto* header = controller->headerView();
+        auto* header = controller->view().headerView();
         const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
     }
@@ -143,7 +143,7 @@ TEST_F(TableSortTest, HeaderClicksSortAndKeepTheSelection)
     EXPECT_EQ(controller->sortDescriptor(), (SortDescriptor{"name", true}));
     EXPECT_EQ(names(), (std::vector<std::string>{"alpha.txt", "file2.txt", "file10.txt"}));
     selectNamed({"file2.txt"});
-    const QString selectionText = controller->selectionLabel()->text();
+    const QString selectionText = controller->view().selectionLabel()->text();
 
     clickHeader(BrowserTableModel::nameColumn);
     EXPECT_EQ(controller->sortDescriptor(), (SortDescriptor{"name", false}));
@@ -152,12 +152,12 @@ TEST_F(TableSortTest, HeaderClicksSortAndKeepTheSelection)
     clickHeader(BrowserTableModel::sizeColumn);
     EXPECT_EQ(controller->sortDescriptor(), (SortDescriptor{"size", true})) << "another column starts ascending";
     EXPECT_EQ(names(), (std::vector<std::string>{"file10.txt", "file2.txt", "alpha.txt"}));
-    EXPECT_EQ(controller->headerView()->activeSortKey(), "size");
+    EXPECT_EQ(controller->view().headerView()->activeSortKey(), "size");
 
-    const auto rows = controller->tableView()->selectedRowsAscending();
+    const auto rows = controller->view().tableView()->selectedRowsAscending();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(controller->items()[std::size_t(rows[0])]->name(), "file2.txt");
-    EXPECT_EQ(controller->selectionLabel()->text(), selectionText);
+    EXPECT_EQ(controller->view().selectionLabel()->text(), selectionText);
 }
 
 TEST_F(TableSortTest, SortOrderOutlivesFoldersAndArchives)

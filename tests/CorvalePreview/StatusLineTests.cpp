@@ -84,12 +84,12 @@ TEST_F(StatusBarTest, SummarisesTheWholeArchiveInEveryFolder)
     zip.add("docs/deeper/b.txt", std::string(3000, 'b'), 8);
     zip.add("c.txt", std::string(4000, 'c'), 8);
     open(writeZip("summary.zip", zip));
-    const QString atRoot = controller->statusLabel()->text();
+    const QString atRoot = controller->view().statusLabel()->text();
     EXPECT_TRUE(atRoot.startsWith("3 files, 2 folders" + dot + sizeText(10000) + ", ")) << atRoot.toStdString();
     EXPECT_TRUE(atRoot.endsWith("%)"));
-    EXPECT_TRUE(controller->lockIcon()->isHidden());
+    EXPECT_TRUE(controller->view().lockIcon()->isHidden());
     controller->navigateTo(shareNode(controller->root(), controller->root()->child("docs")));
-    EXPECT_EQ(controller->statusLabel()->text(), atRoot);
+    EXPECT_EQ(controller->view().statusLabel()->text(), atRoot);
 }
 
 TEST_F(StatusBarTest, NonZipArchivesCompareWithTheirFileSize)
@@ -97,15 +97,15 @@ TEST_F(StatusBarTest, NonZipArchivesCompareWithTheirFileSize)
     std::vector<ArchiveMember> members{ArchiveMember::file("a.txt", std::string(20000, 'a'))};
     test::writeArchive(scratch / "plain.tar", ArchiveLayout::ustar, members);
     open(scratch / "plain.tar");
-    EXPECT_EQ(controller->statusLabel()->text(), "1 file" + dot + sizeText(20000)) << "a tar is larger than its contents";
+    EXPECT_EQ(controller->view().statusLabel()->text(), "1 file" + dot + sizeText(20000)) << "a tar is larger than its contents";
 
     test::writeArchive(scratch / "packed.tar.gz", ArchiveLayout::tarGz, members);
     request(scratch / "packed.tar.gz");
     controller->promptConfirmed();
     ASSERT_TRUE(test::waitUntil([&] { return !isLoading(); }));
     const auto onDisk = std::filesystem::file_size(scratch / "packed.tar.gz");
-    EXPECT_TRUE(controller->statusLabel()->text().contains(sizeText(onDisk) + " compressed (-"))
-        << controller->statusLabel()->text().toStdString();
+    EXPECT_TRUE(controller->view().statusLabel()->text().contains(sizeText(onDisk) + " compressed (-"))
+        << controller->view().statusLabel()->text().toStdString();
 }
 
 TEST_F(StatusBarTest, LockIconForEncryptedEntries)
@@ -114,12 +114,12 @@ TEST_F(StatusBarTest, LockIconForEncryptedEntries)
     zip.add("open.txt", "x");
     zip.add("secret.txt", "y").flags = 1;
     open(writeZip("locked.zip", zip));
-    EXPECT_FALSE(controller->lockIcon()->isHidden());
-    EXPECT_EQ(controller->lockIcon()->toolTip(), "Password-protected");
+    EXPECT_FALSE(controller->view().lockIcon()->isHidden());
+    EXPECT_EQ(controller->view().lockIcon()->toolTip(), "Password-protected");
     ZipBuilder plain;
     plain.add("open.txt", "x");
     open(writeZip("plain.zip", plain));
-    EXPECT_TRUE(controller->lockIcon()->isHidden());
+    EXPECT_TRUE(controller->view().lockIcon()->isHidden());
 }
 
 TEST_F(StatusBarTest, SelectionLineAndExtractSelectedFollowTheSelection)
@@ -129,17 +129,17 @@ TEST_F(StatusBarTest, SelectionLineAndExtractSelectedFollowTheSelection)
     zip.add("folder/b.bin", std::string(2500, 'b'));
     zip.add("loose.bin", std::string(700, 'c'));
     open(writeZip("selection.zip", zip));
-    EXPECT_TRUE(controller->selectionLabel()->text().isEmpty());
-    EXPECT_TRUE(controller->extractSelectedButton()->isHidden());
+    EXPECT_TRUE(controller->view().selectionLabel()->text().isEmpty());
+    EXPECT_TRUE(controller->view().extractSelectedButton()->isHidden());
 
     selectNamed({"folder"});
-    EXPECT_EQ(controller->selectionLabel()->text(), "1 selected, " + sizeText(4000));
-    EXPECT_FALSE(controller->extractSelectedButton()->isHidden());
+    EXPECT_EQ(controller->view().selectionLabel()->text(), "1 selected, " + sizeText(4000));
+    EXPECT_FALSE(controller->view().extractSelectedButton()->isHidden());
     selectNamed({"folder", "loose.bin"});
-    EXPECT_EQ(controller->selectionLabel()->text(), "2 selected, " + sizeText(4700));
-    controller->tableView()->clearSelection();
-    EXPECT_TRUE(controller->selectionLabel()->text().isEmpty());
-    EXPECT_TRUE(controller->extractSelectedButton()->isHidden());
+    EXPECT_EQ(controller->view().selectionLabel()->text(), "2 selected, " + sizeText(4700));
+    controller->view().tableView()->clearSelection();
+    EXPECT_TRUE(controller->view().selectionLabel()->text().isEmpty());
+    EXPECT_TRUE(controller->view().extractSelectedButton()->isHidden());
 }
 
 TEST_F(StatusBarTest, OrangeMessageLastsUntilTheNextFolder)
@@ -147,13 +147,13 @@ TEST_F(StatusBarTest, OrangeMessageLastsUntilTheNextFolder)
     ZipBuilder zip;
     zip.add("d/x.txt", "x");
     open(writeZip("orange.zip", zip));
-    const QString summary = controller->statusLabel()->text();
+    const QString summary = controller->view().statusLabel()->text();
     controller->showExtractionUnavailable();
-    EXPECT_EQ(controller->statusLabel()->text(), "Extraction unavailable: open the Corvale app once, then retry.");
-    EXPECT_EQ(controller->statusLabel()->textColor(), Colors::systemOrange(controller->palette()));
+    EXPECT_EQ(controller->view().statusLabel()->text(), "Extraction unavailable: open the Corvale app once, then retry.");
+    EXPECT_EQ(controller->view().statusLabel()->textColor(), Colors::systemOrange(controller->palette()));
     controller->navigateTo(shareNode(controller->root(), controller->root()->child("d")));
-    EXPECT_EQ(controller->statusLabel()->text(), summary);
-    EXPECT_EQ(controller->statusLabel()->textColor(), Colors::secondaryLabel(controller->palette()));
+    EXPECT_EQ(controller->view().statusLabel()->text(), summary);
+    EXPECT_EQ(controller->view().statusLabel()->textColor(), Colors::secondaryLabel(controller->palette()));
 }
 
 }  // namespace

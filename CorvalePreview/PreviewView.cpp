@@ -1,0 +1,308 @@
+#include "CorvalePreview/PreviewView.h"
+
+#include "Controls/Artwork.h"
+#include "Controls/CapsuleButton.h"
+#include "Controls/CreditFooter.h"
+#include "Controls/LinkButton.h"
+#include "Controls/ProminentButton.h"
+#include "Controls/RoleLabel.h"
+#include "Controls/SeparatorLine.h"
+#include "Controls/Spinner.h"
+#include "Controls/TintedImageView.h"
+#include "CorvalePreview/BrowserContentArea.h"
+#include "CorvalePreview/BrowserItemDelegate.h"
+#include "CorvalePreview/BrowserTableModel.h"
+#include "CorvalePreview/BrowserTableView.h"
+#include "CorvalePreview/FinderHeaderCell.h"
+#include "CorvalePreview/FormatBadge.h"
+#include "CorvalePreview/ImagePreviewPane.h"
+#include "CorvalePreview/OverlayScrollBars.h"
+#include "CorvalePreview/PathBar.h"
+#include "CorvalePreview/PreviewToggleButton.h"
+#include "CorvalePreview/SegmentedControl.h"
+#include "Platform/Core/BundleInfo.h"
+#include "Platform/Core/SizeText.h"
+#include "Platform/Gui/Colors.h"
+#include "Platform/Gui/Fonts.h"
+#include "Platform/Gui/TemplateIcon.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace corvale {
+
+namespace {
+
+RoleLabel* roleLabel(const QString& text, const QFont& font, Colors::Role role, QWidget* parent)
+{
+    return new RoleLabel(text, font, role, parent);
+}
+
+}  // namespace
+
+PreviewView::PreviewView(const FinderListStyle& listStyle, NodeKinds& kinds, const DateFormatter& dates, QWidget* parent)
+    : QWidget(parent)
+{
+    ensureArtwork();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(0);
+    layout->addWidget(makeToolbar());
+    layout->addSpacing(2);
+    auto* contentRow = new QHBoxLayout;
+    contentRow->setContentsMargins(10, 0, 10, 0);
+    contentRow->addWidget(makeContentArea(listStyle, kinds, dates));
+    layout->addLayout(contentRow, 1);
+    layout->addSpacing(7);
+    auto* footerRow = new QHBoxLayout;
+    footerRow->setContentsMargins(10, 0, 10, 0);
+    footerRow->addStretch(1);
+    footerRow->addWidget(makeFooter());
+    footerRow->addStretch(1);
+    layout->addLayout(footerRow);
+
+    contentViews_ = {tableView_, listSeparator_, statusBar_};
+    const int headerHeight = header_->isHidden() ? 28 : header_->sizeHint().height();
+    previewPane_->setHeaderHeight(headerHeight);
+    contentArea_->setToggle(previewToggle_, headerHeight);
+}
+
+QWidget* PreviewView::makeToolbar()
+{
+    auto* toolbar = new QWidget(this);
+    toolbar->setFixedHeight(44);
+    auto* row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(0);
+
+    navigation_ = new SegmentedControl(2, toolbar);
+    navigation_->setSymbol(0, QStringLiteral("chevron.left"), tr("Back"));
+    navigation_->setSymbol(1, QStringLiteral("chevron.right"), tr("Forward"));
+    navigation_->setSegmentWidth(0, 28);
+    navigation_->setSegmentWidth(1, 28);
+    navigation_->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(navigation_);
+    row->addSpacing(12);
+
+    formatBadge_ = new FormatBadge(toolbar);
+    formatBadge_->setFixedHeight(navigation_->sizeHint().height());
+    formatBadge_->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(formatBadge_);
+    row->addSpacing(4);
+
+    pathSeparator_ = new TintedImageView(symbolIcon(QStringLiteral("chevron.right")), QSize(9, 9), Colors::Role::tertiaryLabel, toolbar);
+    row->addWidget(pathSeparator_);
+    row->addSpacing(2);
+
+    pathControl_ = new PathBar(toolbar);
+    pathControl_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(pathControl_, 0);
+    row->addStretch(1);
+
+    extractSelectedButton_ = new CapsuleButton(tr("Extract Selected\u2026"), toolbar);
+    extractSelectedButton_->setToolTip(tr("Extract only the selected items to a folder of your choice"));
+    extractSelectedButton_->setFocusPolicy(Qt::NoFocus);
+    extractSelectedButton_->hide();
+    row->addWidget(extractSelectedButton_);
+    row->addSpacing(10);
+
+    extractButton_ = new CapsuleButton(tr("Decompress To\u2026"), toolbar);
+    extractButton_->setToolTip(tr("Decompress the archive to a folder of your choice"));
+    // As in the file manager, the buttons are for the mouse; the keyboard stays in the list.
+    extractButton_->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(extractButton_);
+    return toolbar;
+}
+
+QWidget* PreviewView::makeContentArea(const FinderListStyle& listStyle, NodeKinds& kinds, const DateFormatter& dates)
+{
+    contentArea_ = new BrowserContentArea(this);
+
+    tableView_ = new BrowserTableView(contentArea_);
+    configureTable(listStyle, kinds, dates);
+    contentArea_->setList(tableView_);
+
+    previewPane_ = new ImagePreviewPane(contentArea_);
+    previewPane_->setDescriptions({
+        [&kinds](const ArchiveNode& node) { return kinds.kindText(node); },
+        [&kinds](const QString& extension, bool isFolder) { return kinds.iconFor(extension, isFolder); },
+        [](std::uint64_t count) { return sizeText(count); },
+        [&dates](ArchiveTime date) { return dates.text(date); },
+    });
+    contentArea_->setPane(previewPane_);
+
+    listSeparator_ = new SeparatorLine(Qt::Horizontal, contentArea_);
+    contentArea_->setSeparator(listSeparator_);
+    statusBar_ = makeStatusBar();
+    contentArea_->setStatusBar(statusBar_);
+
+    spinner_ = new Spinner(contentArea_);
+    contentArea_->addOverlay(spinner_, false);
+    errorView_ = makeErrorView();
+    contentArea_->addOverlay(errorView_, true);
+    promptView_ = makePromptView();
+    contentArea_->addOverlay(promptView_, true);
+    previewToggle_ = new PreviewToggleButton(contentArea_);
+    welcomeView_ = makeWelcomeView();
+    contentArea_->addOverlay(welcomeView_, false);
+    return contentArea_;
+}
+
+void PreviewView::configureTable(const FinderListStyle& listStyle, NodeKinds& kinds, const DateFormatter& dates)
+{
+    header_ = new FinderHeaderCell(Qt::Horizontal, tableView_);
+    tableView_->setHorizontalHeader(header_);
+
+    delegate_ = new BrowserItemDelegate(listStyle, tableView_);
+    model_ = new BrowserTableModel(kinds, dates, tableView_);
+    tableView_->setItemDelegate(delegate_);
+    tableView_->setModel(model_);
+    tableView_->verticalHeader()->setMinimumSectionSize(1);
+    tableView_->verticalHeader()->setDefaultSectionSize(delegate_->rowHeight());
+
+    header_->setSectionsClickable(true);
+    header_->setSortIndicatorShown(true);
+    header_->setHighlightSections(false);
+    header_->setStretchLastSection(false);
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setMinimumSectionSize(60);
+    for (int column = 0; column < BrowserTableModel::columnCount_; ++column) {
+        const auto& info = BrowserTableModel::column(column);
+        header_->setSortKey(column, QString::fromLatin1(info.identifier));
+        header_->setIndent(column, column == BrowserTableModel::nameColumn ? listStyle.iconSize + 16 : 0);
+        header_->resizeSection(column, info.width);
+    }
+    // Every new controller starts sorted by name, ascending.
+    header_->setSortIndicator(BrowserTableModel::nameColumn, Qt::AscendingOrder);
+    OverlayScrollBars::install(tableView_);
+}
+
+QWidget* PreviewView::makeStatusBar()
+{
+    auto* bar = new QWidget(contentArea_);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(10, 0, 12, 0);
+    row->setSpacing(8);
+
+    lockIcon_ = new TintedImageView(symbolIcon(QStringLiteral("lock.fill")), QSize(12, 12), Colors::Role::secondaryLabel, bar);
+    lockIcon_->setToolTip(tr("Password-protected"));
+    lockIcon_->setAccessibleName(tr("Password-protected"));
+    lockIcon_->hide();
+    row->addWidget(lockIcon_);
+
+    statusLabel_ = roleLabel(QString(), Fonts::smallSystemFont(), Colors::Role::secondaryLabel, bar);
+    statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(statusLabel_, 1);
+
+    selectionLabel_ = roleLabel(QString(), Fonts::smallSystemFont(), Colors::Role::secondaryLabel, bar);
+    selectionLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    selectionLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(selectionLabel_);
+    return bar;
+}
+
+QWidget* PreviewView::makeErrorView()
+{
+    auto* view = new QWidget(contentArea_);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    errorIcon_ = new TintedImageView(TemplateIcon(), QSize(64, 64), Colors::Role::secondaryLabel, view);
+    column->addWidget(errorIcon_, 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+    errorTitle_ = roleLabel(QString(), Fonts::sized(15, QFont::DemiBold), Colors::Role::label, view);
+    errorTitle_->setAlignment(Qt::AlignHCenter);
+    errorTitle_->setWordWrap(true);
+    column->addWidget(errorTitle_);
+    column->addSpacing(8);
+    messageLabel_ = roleLabel(QString(), Fonts::smallSystemFont(), Colors::Role::secondaryLabel, view);
+    messageLabel_->setAlignment(Qt::AlignHCenter);
+    messageLabel_->setWordWrap(true);
+    column->addWidget(messageLabel_);
+    view->hide();
+    return view;
+}
+
+QWidget* PreviewView::makePromptView()
+{
+    auto* view = new QWidget(contentArea_);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const std::optional<TemplateIcon> noIndex = templateIcon(QStringLiteral("noindex"));
+    auto* icon = new TintedImageView(noIndex.value_or(TemplateIcon()), QSize(64, 64), Colors::Role::secondaryLabel, view);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+    promptTitle_ = roleLabel(tr("This archive has no index"), Fonts::sized(15, QFont::DemiBold), Colors::Role::label, view);
+    promptTitle_->setAlignment(Qt::AlignHCenter);
+    column->addWidget(promptTitle_);
+    column->addSpacing(8);
+    promptMessage_ = roleLabel(QString(), Fonts::smallSystemFont(), Colors::Role::secondaryLabel, view);
+    promptMessage_->setAlignment(Qt::AlignHCenter);
+    promptMessage_->setWordWrap(true);
+    promptMessage_->setMaximumWidth(promptWidthLimit);
+    column->addWidget(promptMessage_, 0, Qt::AlignHCenter);
+    column->addSpacing(18);
+    promptButton_ = new ProminentButton(tr("Show Contents"), view);
+    promptButton_->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(promptButton_, 0, Qt::AlignHCenter);
+    view->hide();
+    return view;
+}
+
+QWidget* PreviewView::makeWelcomeView()
+{
+    auto* view = new QWidget(contentArea_);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* picture = new QLabel(view);
+    picture->setFixedSize(96, 96);
+    const QIcon product(templateResourcePrefix + QStringLiteral("Corvale.svg"));
+    if (!product.isNull())
+        picture->setPixmap(product.pixmap(QSize(96, 96), devicePixelRatioF()));
+    column->addWidget(picture, 0, Qt::AlignHCenter);
+    column->addSpacing(18);
+    auto* title = roleLabel(tr("Here you use the mouse"), Fonts::sized(20, QFont::Bold), Colors::Role::label, view);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    column->addSpacing(8);
+    auto* text = roleLabel(tr("Arrow keys switch files in Finder."), Fonts::sized(13), Colors::Role::secondaryLabel, view);
+    text->setAlignment(Qt::AlignHCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addSpacing(22);
+    welcomeCheck_ = new QCheckBox(tr("Got it"), view);
+    welcomeCheck_->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(welcomeCheck_, 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+    welcomeButton_ = new ProminentButton(tr("Don\u2019t Show Again"), view);
+    welcomeButton_->setFocusPolicy(Qt::NoFocus);
+    welcomeButton_->setEnabled(false);
+    column->addWidget(welcomeButton_, 0, Qt::AlignHCenter);
+    view->hide();
+    return view;
+}
+
+QWidget* PreviewView::makeFooter()
+{
+    footer_ = new CreditFooter(this);
+    footer_->supportLink()->setToolTip(BundleInfo::current().supportPageURL());
+    return footer_;
+}
+
+void PreviewView::setContentVisible(bool visible)
+{
+    for (QWidget* view : contentViews_)
+        view->setVisible(visible);
+}
+
+bool PreviewView::showsContent() const
+{
+    return !contentViews_.isEmpty() && !contentViews_.front()->isHidden();
+}
+
+}  // namespace corvale

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QCheckBox;
+class QPushButton;
+
+namespace corvale {
+
+class BrowserContentArea;
+class BrowserItemDelegate;
+class BrowserTableModel;
+class BrowserTableView;
+class CapsuleButton;
+class CreditFooter;
+class DateFormatter;
+class FinderHeaderCell;
+class FormatBadge;
+class ImagePreviewPane;
+class NodeKinds;
+class PathBar;
+class PreviewToggleButton;
+class RoleLabel;
+class SegmentedControl;
+class Spinner;
+class TintedImageView;
+struct FinderListStyle;
+
+// The preview's widgets, built once with every size, font, colour and title: the toolbar,
+// the content area with the table, the picture pane and the views that take the table's
+// place, and the footer. It holds no state of the preview and calls nothing: its owner fills
+// the widgets and connects to their signals.
+class PreviewView : public QWidget {
+    Q_OBJECT
+public:
+    // The widest the error's title and message and the prompt's message may be.
+    static constexpr int errorWidthLimit = 420;
+    static constexpr int promptWidthLimit = 360;
+
+    // The table's cells and the pane's texts come from the kinds and dates given here; both,
+    // and the list style, outlive the view.
+    PreviewView(const FinderListStyle& listStyle, NodeKinds& kinds, const DateFormatter& dates, QWidget* parent = nullptr);
+
+    // The toolbar.
+    SegmentedControl* navigation() const { return navigation_; }
+    FormatBadge* formatBadge() const { return formatBadge_; }
+    TintedImageView* pathSeparator() const { return pathSeparator_; }
+    PathBar* pathControl() const { return pathControl_; }
+    CapsuleButton* extractButton() const { return extractButton_; }
+    CapsuleButton* extractSelectedButton() const { return extractSelectedButton_; }
+
+    // The content area and the browser in it.
+    BrowserContentArea* contentArea() const { return contentArea_; }
+    BrowserTableView* tableView() const { return tableView_; }
+    BrowserTableModel* tableModel() const { return model_; }
+    FinderHeaderCell* headerView() const { return header_; }
+    ImagePreviewPane* previewPane() const { return previewPane_; }
+    PreviewToggleButton* previewToggle() const { return previewToggle_; }
+    TintedImageView* lockIcon() const { return lockIcon_; }
+    RoleLabel* statusLabel() const { return statusLabel_; }
+    RoleLabel* selectionLabel() const { return selectionLabel_; }
+    // The table, the line below it and the status bar: hidden together while something
+    // else takes their place.
+    const QList<QWidget*>& contentViews() const { return contentViews_; }
+    void setContentVisible(bool visible);
+    bool showsContent() const;
+
+    // What takes the browser's place.
+    Spinner* spinner() const { return spinner_; }
+    QWidget* errorView() const { return errorView_; }
+    TintedImageView* errorIcon() const { return errorIcon_; }
+    RoleLabel* errorTitle() const { return errorTitle_; }
+    RoleLabel* messageLabel() const { return messageLabel_; }
+    QWidget* promptView() const { return promptView_; }
+    RoleLabel* promptTitle() const { return promptTitle_; }
+    RoleLabel* promptMessage() const { return promptMessage_; }
+    QPushButton* promptButton() const { return promptButton_; }
+    QWidget* welcomeView() const { return welcomeView_; }
+    QCheckBox* welcomeCheck() const { return welcomeCheck_; }
+    QPushButton* welcomeButton() const { return welcomeButton_; }
+
+    CreditFooter* footer() const { return footer_; }
+
+private:
+    QWidget* makeToolbar();
+    QWidget* makeContentArea(const FinderListStyle& listStyle, NodeKinds& kinds, const DateFormatter& dates);
+    void configureTable(const FinderListStyle& listStyle, NodeKinds& kinds, const DateFormatter& dates);
+    QWidget* makeStatusBar();
+    QWidget* makeErrorView();
+    QWidget* makePromptView();
+    QWidget* makeWelcomeView();
+    QWidget* makeFooter();
+
+    SegmentedControl* navigation_ = nullptr;
+    FormatBadge* formatBadge_ = nullptr;
+    TintedImageView* pathSeparator_ = nullptr;
+    PathBar* pathControl_ = nullptr;
+    CapsuleButton* extractButton_ = nullptr;
+    CapsuleButton* extractSelectedButton_ = nullptr;
+
+    BrowserContentArea* contentArea_ = nullptr;
+    BrowserTableView* tableView_ = nullptr;
+    BrowserTableModel* model_ = nullptr;
+    BrowserItemDelegate* delegate_ = nullptr;
+    FinderHeaderCell* header_ = nullptr;
+    ImagePreviewPane* previewPane_ = nullptr;
+    PreviewToggleButton* previewToggle_ = nullptr;
+    QWidget* listSeparator_ = nullptr;
+    QWidget* statusBar_ = nullptr;
+    TintedImageView* lockIcon_ = nullptr;
+    RoleLabel* statusLabel_ = nullptr;
+    RoleLabel* selectionLabel_ = nullptr;
+    QList<QWidget*> contentViews_;
+
+    Spinner* spinner_ = nullptr;
+    QWidget* errorView_ = nullptr;
+    TintedImageView* errorIcon_ = nullptr;
+    RoleLabel* errorTitle_ = nullptr;
+    RoleLabel* messageLabel_ = nullptr;
+    QWidget* promptView_ = nullptr;
+    RoleLabel* promptTitle_ = nullptr;
+    RoleLabel* promptMessage_ = nullptr;
+    QPushButton* promptButton_ = nullptr;
+    QWidget* welcomeView_ = nullptr;
+    QCheckBox* welcomeCheck_ = nullptr;
+    QPushButton* welcomeButton_ = nullptr;
+
+    CreditFooter* footer_ = nullptr;
+};
+
+}  // namespace corvale
