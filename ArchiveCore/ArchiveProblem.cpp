@@ -12,6 +12,16 @@ namespace corvale {
 
 namespace {
 
+// libarchive's own words when it meets an encryption it cannot decrypt: asking for the password
+// would only blame the user. Whole phrases, since "encrypted … unsupported" alone also
+// describes a member that merely needs its password.
+constexpr std::array unsupportedEncryptionPhrases{"encrypted, but currently not supported",      // 7z
+                                                  "encryption support unavailable",              // RAR
+                                                  "encryption is not supported",                 // RAR 5
+                                                  "encrypted data is not currently supported",  // RAR 5
+                                                  "unsupported encryption format",               // ZIP strong encryption
+                                                  "decryption is unsupported",                   // a build without crypto
+                                                  "crypto codec not supported"};
 constexpr std::array encryptedWords{"passphrase", "password", "encrypt"};
 constexpr std::array unrecognizedWords{"unrecognized", "unknown format", "not an archive", "pkzip signature", "unsupported"};
 constexpr std::array damagedWords{"truncated", "damaged", "corrupt", "premature", "unexpected end", "crc",
@@ -63,6 +73,7 @@ std::string ArchiveProblem::title() const
     case Kind::unrecognized: return "Unsupported format";
     case Kind::invalidZip: return "Invalid ZIP file";
     case Kind::encrypted: return "Password-protected archive";
+    case Kind::unsupportedEncryption: return "Unsupported encryption";
     case Kind::unreadable: break;
     }
     return "Can\u2019t read the archive";
@@ -78,6 +89,7 @@ std::string ArchiveProblem::message() const
     case Kind::unrecognized: return "The file may not be a valid archive.";
     case Kind::invalidZip: return "The archive may be damaged.";
     case Kind::encrypted: return "Its contents can\u2019t be shown without the password.";
+    case Kind::unsupportedEncryption: return "This archive\u2019s encryption is not supported, even with the right password.";
     case Kind::unreadable: break;
     }
     return "Make sure the file is available and try again.";
@@ -109,6 +121,8 @@ ArchiveProblem classifyMessage(std::string_view text)
 {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (containsAny(lower, unsupportedEncryptionPhrases))
+        return ArchiveProblem::unsupportedEncryption();
     if (containsAny(lower, encryptedWords))
         return ArchiveProblem::encrypted();
     if (containsAny(lower, unrecognizedWords))

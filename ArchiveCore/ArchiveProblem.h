@@ -8,16 +8,19 @@
 
 namespace corvale {
 
-// The five kinds of read failure a user is told about, with their wording.
+// The kinds of read failure a user is told about, with their wording.
 class ArchiveProblem {
 public:
-    enum class Kind { damaged, unrecognized, invalidZip, encrypted, unreadable };
+    // unsupportedEncryption: encrypted in a way libarchive cannot decrypt (7z and RAR
+    // encryption), so that no password, the right one included, can help.
+    enum class Kind { damaged, unrecognized, invalidZip, encrypted, unreadable, unsupportedEncryption };
 
     static ArchiveProblem damaged(std::optional<std::int64_t> missing = std::nullopt) { return {Kind::damaged, missing}; }
     static ArchiveProblem unrecognized() { return {Kind::unrecognized}; }
     static ArchiveProblem invalidZip() { return {Kind::invalidZip}; }
     static ArchiveProblem encrypted() { return {Kind::encrypted}; }
     static ArchiveProblem unreadable() { return {Kind::unreadable}; }
+    static ArchiveProblem unsupportedEncryption() { return {Kind::unsupportedEncryption}; }
 
     Kind kind() const { return kind_; }
     // Bytes known to be absent from a damaged archive.

@@ -72,7 +72,7 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
         struct archive_entry* entry = nullptr;
         const int result = archive_read_next_header(a, &entry);
         if (result == ARCHIVE_EOF)
-            throw LibArchiveError::failed("entry not found", ArchiveProblem::unreadable());
+            throw LibArchiveError::failed(std::string(entryNotFoundText), ArchiveProblem::unreadable());
         if (result < ARCHIVE_WARN || !entry)
             throwLibArchiveFailure(a);
 

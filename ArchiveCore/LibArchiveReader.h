@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvale {
@@ -16,6 +17,10 @@ namespace corvale {
 // Every member in archive order. Throws LibArchiveError::failed or ::cancelled.
 // `format` says how to read: one raw stream, or every format.
 std::vector<ArchiveEntry> listArchive(const std::filesystem::path& path, const ArchiveFormat& format, const CancellationFlag* flag = nullptr);
+
+// The raw text of the failure of readArchiveEntry and streamArchiveEntry when no regular file
+// has the wanted path.
+inline constexpr std::string_view entryNotFoundText = "entry not found";
 
 // The bytes of the first regular file whose cleaned path equals the cleaned `path`.
 // Throws LibArchiveError (failed, passwordRequired with wrong = false, cancelled) or

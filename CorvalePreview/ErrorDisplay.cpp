@@ -22,7 +22,8 @@ QString ErrorDisplay::iconNameFor(const std::optional<ArchiveProblem>& problem)
     case ArchiveProblem::Kind::damaged: return QStringLiteral("damaged");
     case ArchiveProblem::Kind::unrecognized: return QStringLiteral("unsupported");
     case ArchiveProblem::Kind::invalidZip: return QStringLiteral("invalidzip");
-    case ArchiveProblem::Kind::encrypted: return QStringLiteral("encrypted");
+    case ArchiveProblem::Kind::encrypted:
+    case ArchiveProblem::Kind::unsupportedEncryption: return QStringLiteral("encrypted");
     case ArchiveProblem::Kind::unreadable: break;
     }
     return QStringLiteral("unreadable");

@@ -35,6 +35,14 @@ bool mentionsPassword(std::string text)
     return text.find("passphrase") != std::string::npos || text.find("password") != std::string::npos;
 }
 
+// An encrypted member whose data failed with a password given: the password is to blame,
+// unless libarchive says it cannot decrypt this kind of encryption at all.
+ArchiveProblem encryptionProblem(std::string_view message)
+{
+    const ArchiveProblem problem = classifyMessage(message);
+    return problem.kind() == ArchiveProblem::Kind::unsupportedEncryption ? problem : ArchiveProblem::encrypted();
+}
+
 bool isPrefix(const Components& prefix, const Components& components)
 {
     return prefix.size() <= components.size() && std::equal(prefix.begin(), prefix.end(), components.begin());
@@ -236,7 +244,7 @@ private:
                 if (encrypted) {
                     if (mentionsPassword(message))
                         throw LibArchiveError::passwordRequired(true);
-                    throw LibArchiveError::failed(message, ArchiveProblem::encrypted());
+                    throw LibArchiveError::failed(message, encryptionProblem(message));
                 }
                 ++skipped_;
                 return false;

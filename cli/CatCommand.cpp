@@ -1,4 +1,5 @@
 #include "ArchiveCore/ArchiveFormat.h"
+#include "ArchiveCore/ArchiveLister.h"
 #include "ArchiveCore/ArchiveNode.h"
 #include "ArchiveCore/FileHandle.h"
 #include "ArchiveCore/LibArchiveReader.h"
@@ -8,6 +9,8 @@
 #include "cli/FailureReport.h"
 #include "cli/Usage.h"
 
+#include <filesystem>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
@@ -21,22 +24,51 @@ void writeToStandardOutput(std::span<const std::uint8_t> chunk)
         throw std::system_error(error, std::generic_category(), "write");
 }
 
-[[noreturn]] void throwNotFound()
+struct Refusal {
+    std::string title;
+    std::string message;
+};
+
+// Why an item path names no file whose bytes can be shown; none when it names one.
+std::optional<Refusal> refusalFor(const ArchiveNode& root, const std::string& item, const std::string& archive)
 {
-    // The same failure libarchive's walk reports, so both kinds of archive read alike.
-    throw LibArchiveError::failed("entry not found", ArchiveProblem::unreadable());
+    const std::string archiveName = quotedName(std::filesystem::path(archive).filename().string());
+    const ArchiveNode* node = root.descendant(item);
+    if (!node || (!node->isDirectory() && !node->entry()))
+        return Refusal{"No such file in the archive", "Nothing in " + archiveName + " is named " + quotedName(item) + "."};
+    if (node->isDirectory())
+        return Refusal{"Not a file", quotedName(item) + " is a folder in " + archiveName + "."};
+    if (node->entry()->isSymlink)
+        return Refusal{"Not a file", quotedName(item) + " is a symbolic link in " + archiveName + "."};
+    return std::nullopt;
 }
 
-void catZipMember(const std::string& archive, const std::string& item)
+// The ZIP tree is at hand before reading; libarchive finds out only by walking, so its tree
+// is built only when the walk found nothing.
+int catZipMember(const std::string& archive, const std::string& item)
 {
     const NodeRef root = buildTree(readZipDirectory(archive));
-    const ArchiveNode* node = root->descendant(item);
-    if (!node || node->isDirectory() || !node->entry())
-        throwNotFound();
-    const ArchiveEntry& entry = *node->entry();
+    if (auto refusal = refusalFor(*root, item, archive))
+        return reportFailure(refusal->title, refusal->message);
+    const ArchiveEntry& entry = *root->descendant(item)->entry();
     if (!isReadableZipEntry(entry))
         throw ZipEntryError(ZipEntryError::Code::unsupported);
     streamZipEntry(entry, archive, writeToStandardOutput);
+    return exitSuccess;
+}
+
+int catArchiveMember(const std::string& archive, const std::string& item)
+{
+    try {
+        streamArchiveEntry(item, archive, writeToStandardOutput);
+    } catch (const LibArchiveError& error) {
+        if (error.code() != LibArchiveError::Code::failed || error.raw() != entryNotFoundText)
+            throw;
+        if (auto refusal = refusalFor(*buildTree(listArchiveEntries(archive)), item, archive))
+            return reportFailure(refusal->title, refusal->message);
+        throw;
+    }
+    return exitSuccess;
 }
 
 }  // namespace
@@ -51,14 +83,10 @@ int runCat(const std::vector<std::string>& arguments)
     const std::string& archive = arguments[0];
     const std::string& item = arguments[1];
     try {
-        if (ArchiveFormat::of(archive).isZip())
-            catZipMember(archive, item);
-        else
-            streamArchiveEntry(item, archive, writeToStandardOutput);
+        return ArchiveFormat::of(archive).isZip() ? catZipMember(archive, item) : catArchiveMember(archive, item);
     } catch (...) {
         return reportFailure(std::current_exception());
     }
-    return exitSuccess;
 }
 
 }  // namespace corvale::cli

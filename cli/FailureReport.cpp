@@ -1,6 +1,7 @@
 #include "cli/FailureReport.h"
 
 #include "ArchiveCore/ArchiveProblem.h"
+#include "ArchiveCore/VisibleText.h"
 #include "cli/Commands.h"
 #include "cli/Usage.h"
 
@@ -12,10 +13,22 @@ int reportFailure(const std::exception_ptr& error)
 {
     const FailureDescription failure = describeFailure(error);
     if (failure.problem)
-        std::cerr << failure.title << '\n' << failure.message << '\n';
-    else
-        std::cerr << (failure.title.empty() ? "Unknown error" : failure.title) << '\n';
+        return reportFailure(failure.title, failure.message);
+    std::cerr << (failure.title.empty() ? "Unknown error" : failure.title) << '\n';
     return exitFailure;
+}
+
+int reportFailure(std::string_view title, std::string_view message)
+{
+    std::cerr << title << '\n' << message << '\n';
+    return exitFailure;
+}
+
+std::string quotedName(std::string_view name)
+{
+    std::string text = "\u201C";
+    appendVisibleText(text, name);
+    return text + "\u201D";
 }
 
 int usageError(const std::string& text)

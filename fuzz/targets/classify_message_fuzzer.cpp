@@ -56,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     ArchiveProblem::Kind kind = ArchiveProblem::Kind::unreadable;
-    if (containsAny(lower, {"passphrase", "password", "encrypt"}))
+    if (containsAny(lower, {"encrypted, but currently not supported", "encryption support unavailable", "encryption is not supported",
+                            "encrypted data is not currently supported", "unsupported encryption format", "decryption is unsupported",
+                            "crypto codec not supported"}))
+        kind = ArchiveProblem::Kind::unsupportedEncryption;
+    else if (containsAny(lower, {"passphrase", "password", "encrypt"}))
         kind = ArchiveProblem::Kind::encrypted;
     else if (containsAny(lower, {"unrecognized", "unknown format", "not an archive", "pkzip signature", "unsupported"}))
         kind = ArchiveProblem::Kind::unrecognized;

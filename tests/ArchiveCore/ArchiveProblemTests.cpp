@@ -18,6 +18,10 @@ TEST(ClassifyMessage, KeywordListsInOrder)
     } cases[] = {
         {"Incorrect PASSPHRASE", Kind::encrypted, {}},
         {"Encrypted file is unsupported", Kind::encrypted, {}},
+        {"The file content is encrypted, but currently not supported", Kind::unsupportedEncryption, {}},
+        {"The archive header is encrypted, but currently not supported", Kind::unsupportedEncryption, {}},
+        {"RAR encryption support unavailable.", Kind::unsupportedEncryption, {}},
+        {"Decryption is unsupported due to lack of crypto library", Kind::unsupportedEncryption, {}},
         {"Unrecognized archive format", Kind::unrecognized, {}},
         {"Unsupported compression method; invalid data", Kind::unrecognized, {}},
         {"The archive is damaged", Kind::damaged, {}},
@@ -60,6 +64,7 @@ TEST(ArchiveProblem, TitlesAndMessages)
         {ArchiveProblem::invalidZip(), "Invalid ZIP file", "The archive may be damaged."},
         {ArchiveProblem::encrypted(), "Password-protected archive", "Its contents can\u2019t be shown without the password."},
         {ArchiveProblem::unreadable(), "Can\u2019t read the archive", "Make sure the file is available and try again."},
+        {ArchiveProblem::unsupportedEncryption(), "Unsupported encryption", "This archive\u2019s encryption is not supported, even with the right password."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.problem.title(), c.title);

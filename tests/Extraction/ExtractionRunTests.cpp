@@ -127,8 +127,10 @@ TEST_F(ExtractRun, EncryptedSevenZipEndsInTheReportAfterOnePassword)
         EXPECT_EQ(outcome, RunOutcome::failed);
         EXPECT_EQ(interaction.count("password") + interaction.count("password wrong"), 1u);
         ASSERT_EQ(interaction.reports.size(), 1u);
-        EXPECT_EQ(interaction.reports[0].messageText, "Password-protected archive");
-        EXPECT_EQ(interaction.reports[0].informativeText, "Its contents can\u2019t be shown without the password.\nCould not extract \u201Cenc.7z\u201D.");
+        // The right password was given: what fails is libarchive, which cannot decrypt 7z.
+        EXPECT_EQ(interaction.reports[0].messageText, "Unsupported encryption");
+        EXPECT_EQ(interaction.reports[0].informativeText,
+                  "This archive\u2019s encryption is not supported, even with the right password.\nCould not extract \u201Cenc.7z\u201D.");
         EXPECT_TRUE(namesIn(dest).empty()) << "no partial file and no empty target";
     }
 }

@@ -332,7 +332,8 @@ TEST_F(ExtractLibArchivePasswords, EncryptedSevenZipEndsInAFailureNotALoop)
             EXPECT_TRUE(error.wrong()) << password;
         else {
             EXPECT_EQ(error.code(), LibArchiveError::Code::failed);
-            EXPECT_EQ(error.problem(), ArchiveProblem::encrypted()) << error.raw();
+            // Not the password's fault: say so rather than ask for another.
+            EXPECT_EQ(error.problem(), ArchiveProblem::unsupportedEncryption()) << error.raw();
         }
         for (const std::string& name : namesIn(out))
             EXPECT_TRUE(name.ends_with("/")) << "a partial file: " << name;

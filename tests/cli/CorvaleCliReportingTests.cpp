@@ -137,3 +137,66 @@ TEST(CorvaleCliOutput, TreeJsonGivesFilesTheirSizeAndDate)
         }
     }
 }
+
+TEST(CorvaleCliMessages, CatSaysWhyAnItemIsNoFileItCanShow)
+{
+    ScratchFolder scratch;
+    const std::vector<ArchiveMember> members{ArchiveMember::directory("docs/"), ArchiveMember::file("docs/a.txt", "alpha"),
+                                             ArchiveMember::symlink("docs/link", "a.txt"), ArchiveMember::file("implied/b.txt", "bee")};
+    writeArchive(scratch / "m.zip", ArchiveLayout::zip, members);
+    writeArchive(scratch / "m.tar.gz", ArchiveLayout::tarGz, members);
+    writeArchive(scratch / "m.7z", ArchiveLayout::sevenZip, members);
+    for (const char* name : {"m.zip", "m.tar.gz", "m.7z"}) {
+        const std::string archive = "\u201C" + std::string(name) + "\u201D";
+        const struct {
+            std::string item;
+            std::string err;
+        } rows[] = {
+            {"docs/missing.txt", "No such file in the archive\nNothing in " + archive + " is named \u201Cdocs/missing.txt\u201D.\n"},
+            {"a.txt", "No such file in the archive\nNothing in " + archive + " is named \u201Ca.txt\u201D.\n"},
+            {"docs", "Not a file\n\u201Cdocs\u201D is a folder in " + archive + ".\n"},
+            {"./implied/", "Not a file\n\u201C./implied/\u201D is a folder in " + archive + ".\n"},
+            {"docs/link", "Not a file\n\u201Cdocs/link\u201D is a symbolic link in " + archive + ".\n"},
+            {"docs/\x1b[2Jx", "No such file in the archive\nNothing in " + archive + " is named \u201Cdocs/\\033[2Jx\u201D.\n"},
+        };
+        for (const auto& row : rows) {
+            const CommandResult run = cli("cat " + quoted((scratch / name).string()) + " " + quoted(row.item), scratch);
+            EXPECT_EQ(run.status, 1) << name << " " << row.item;
+            EXPECT_EQ(run.out, "") << name << " " << row.item;
+            EXPECT_EQ(run.err, row.err) << name << " " << row.item;
+        }
+        const CommandResult file = cli("cat " + quoted((scratch / name).string()) + " ./docs//a.txt", scratch);
+        EXPECT_EQ(file.status, 0) << name << ": " << file.err;
+        EXPECT_EQ(file.out, "alpha") << name;
+    }
+}
+
+// libarchive reads 7z encryption in the listing but cannot decrypt it: the right password
+// must not be blamed.
+TEST(CorvaleCliMessages, SevenZipEncryptionIsUnsupportedNotAWrongPassword)
+{
+    if (!toolAvailable("7zz"))
+        GTEST_SKIP() << "7zz is needed";
+    ScratchFolder scratch;
+    writeFile(scratch / "a.txt", "alpha");
+    ASSERT_EQ(runCommand("cd " + quoted(scratch.path().string()) + " && 7zz a -bd -psecret data.7z a.txt >/dev/null && 7zz a -bd -psecret -mhe=on names.7z a.txt >/dev/null"), 0);
+    std::filesystem::create_directory(scratch / "out");
+    writeFile(scratch / "password", "secret\n");
+    const std::string unsupported = "Unsupported encryption\nThis archive\u2019s encryption is not supported, even with the right password.\n";
+    const struct {
+        std::string arguments;
+        std::string err;  // its start
+    } rows[] = {
+        {"extract data.7z -C out --password-stdin", unsupported + "Could not extract \u201Cdata.7z\u201D.\n"},
+        {"extract data.7z a.txt -C out --password-stdin", unsupported + "Could not extract \u201Cdata.7z\u201D.\n"},
+        {"extract names.7z a.txt -C out --password-stdin", unsupported + "Could not extract \u201Cnames.7z\u201D.\n"},
+        {"list names.7z", unsupported},
+        {"tree --json names.7z", unsupported},
+    };
+    for (const auto& row : rows) {
+        const CommandResult run = capture("cd " + quoted(scratch.path().string()) + " && setsid " + CORVALE_CLI + " " + row.arguments + " <password", scratch);
+        EXPECT_EQ(run.status, 1) << row.arguments;
+        EXPECT_THAT(run.err, StartsWith(row.err)) << row.arguments;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch / "out"));
+}

@@ -151,7 +151,7 @@ TEST(CorvaleCli, FailuresGoToStandardErrorOnly)
         {"list " + path("cut.zip"), 1, "Invalid ZIP file\nThe archive may be damaged.\n"},
         {"list " + path("junk.7z"), 1, "Unsupported format\nThe file may not be a valid archive.\n"},
         {"cat " + path("locked.zip") + " readme.txt", 1, "This file uses an unsupported compression method or is password-protected.\n"},
-        {"cat " + path("ok.zip") + " nothing.txt", 1, "Can\u2019t read the archive\nMake sure the file is available and try again.\n"},
+        {"cat " + path("ok.zip") + " nothing.txt", 1, "No such file in the archive\nNothing in \u201Cok.zip\u201D is named \u201Cnothing.txt\u201D.\n"},
         {"list", 2, ""},
         {"list --bogus " + path("ok.zip"), 2, ""},
         {"cat " + path("ok.zip"), 2, ""},
