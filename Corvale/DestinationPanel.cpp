@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvale {
@@ -32,6 +34,17 @@ DestinationPanel::DestinationPanel(const std::filesystem::path& archive, bool it
     });
     connect(fileDialog_, &QFileDialog::rejected, this, &QDialog::reject);
     resize(720, 480);
+}
+
+void DestinationPanel::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Typing goes to the name field from the start, so that a folder can be typed as a path;
+    // the file dialog would give the focus to its folder list.
+    QTimer::singleShot(0, this, [this] {
+        if (auto* name = fileDialog_->findChild<QLineEdit*>())
+            name->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QString DestinationPanel::titleFor(const std::filesystem::path& archive)

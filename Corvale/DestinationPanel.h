@@ -27,6 +27,9 @@ public:
     // The folder chosen; none until the panel was accepted.
     const std::optional<std::filesystem::path>& chosenFolder() const { return chosen_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QFileDialog* fileDialog_;
     QLabel* message_;

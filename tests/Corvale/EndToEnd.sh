@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The whole way from the preview's call to files on disk, for real: a private session bus
+# with its own XDG_DATA_HOME, corvale launched as a user launches it (it registers the
+# agent there), calls made as the preview makes them (the bus starts corvale-agent on
+# demand, the agent starts corvale with the hand-off, which hands it to the first process),
+# and both runs' destination panels on screen in a real X server, in that first process.
+#   EndToEnd.sh BUNDLE_DIR [TIMINGS_FILE]
+set -euo pipefail
+bundle=$(cd "$1" && pwd)
+timings=${2:-}
+for tool in xvfb-run xdotool dbus-daemon gdbus zip; do
+    command -v $tool > /dev/null || { echo "SKIP: $tool missing"; exit 0; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/data" "$work/config" "$work/home" "$work/runtime" "$work/src/docs" "$work/out first" "$work/out second"
+chmod 700 "$work/runtime"
+echo "top" > "$work/src/top.txt"
+echo "read me" > "$work/src/docs/readme.txt"
+archive="$work/Q3 & Q4 #1.zip"
+(cd "$work/src" && zip -qr "$archive" .)
+cat > "$work/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <auth>EXTERNAL</auth>
+  <standard_session_servicedirs/>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+
+cat > "$work/session.sh" <<SESSION
+#!/usr/bin/env bash
+set -u
+unset QT_QPA_PLATFORM
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_DATA_DIRS="$work/none" XDG_RUNTIME_DIR="$work/runtime"
+fail() { echo "FAIL: \$*"; exit 1; }
+now() { date +%s.%N; }
+agent=R4XN2PQ8LD.com.ostrevan.corvale.agent
+dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=3 3> "$work/address" &
+daemon=\$!
+app=""
+cleanup() {
+    [ -n "\$app" ] && kill \$app 2> /dev/null
+    # The agent is the bus's child; it would end by itself after its idle delay.
+    agentPid=\$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.GetConnectionUnixProcessID \$agent 2> /dev/null | tr -dc 0-9)
+    [ -n "\$agentPid" ] && kill \$agentPid 2> /dev/null
+    kill \$daemon 2> /dev/null
+    wait 2> /dev/null
+}
+trap cleanup EXIT
+for _ in \$(seq 50); do [ -s "$work/address" ] && break; sleep 0.1; done
+export DBUS_SESSION_BUS_ADDRESS=\$(head -1 "$work/address")
+[ -n "\$DBUS_SESSION_BUS_ADDRESS" ] || fail "no bus"
+bus() { gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.\$1 "\${@:2}"; }
+
+"$bundle/bin/corvale" > "$work/app.out" 2> "$work/app.err" &
+app=\$!
+for _ in \$(seq 100); do bus ListActivatableNames | grep -q "\$agent" && break; sleep 0.1; done
+bus ListActivatableNames | grep -q "\$agent" || fail "the agent was not registered: \$(cat "$work/app.err")"
+grep -q "^Exec=\"$bundle/libexec/corvale/corvale-agent\"\$" "$work/data/dbus-1/services/\$agent.service" || fail "service file: \$(cat "$work/data/dbus-1/services/\$agent.service")"
+grep -q "agentRegisteredFor=$bundle#" "$work/config/ostrevan/com.ostrevan.corvale.conf" || fail "no marker stored"
+bus NameHasOwner \$agent | grep -q false || fail "the agent ran before anyone called it"
+
+request() {
+    gdbus call --session --dest \$agent --object-path /com/ostrevan/corvale/agent \
+        --method com.ostrevan.corvale.CorvaleAgentProtocol.RequestExtraction "\$1" "\$2"
+}
+panel() {
+    for _ in \$(seq 200); do
+        found=\$(xdotool search --all --onlyvisible --pid \$app --name "\$1" 2> /dev/null | head -1)
+        [ -n "\$found" ] && { echo \$found; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+
+start=\$(now)
+request "$archive" "@as []" | grep -q true || fail "the agent did not answer true"
+first=\$(panel 'Extract “Q3 & Q4 #1.zip”') || fail "no destination panel for the first hand-off: \$(cat "$work/app.err")"
+cold=\$(echo "\$(now) - \$start" | bc)
+bus NameHasOwner \$agent | grep -q true || fail "the agent was not started on demand"
+
+start=\$(now)
+request "$archive" "['docs', 'top.txt']" | grep -q true || fail "the running agent did not answer true"
+for _ in \$(seq 200); do
+    [ \$(xdotool search --all --onlyvisible --pid \$app --name 'Extract “Q3 & Q4 #1.zip”' 2> /dev/null | wc -l) -ge 2 ] && break
+    sleep 0.05
+done
+warm=\$(echo "\$(now) - \$start" | bc)
+second=\$(xdotool search --all --onlyvisible --pid \$app --name 'Extract “Q3 & Q4 #1.zip”' | grep -v "^\$first\$" | head -1)
+[ -n "\$second" ] || fail "the second hand-off did not reach the first process"
+echo "agent not running: \$cold s; agent running: \$warm s"
+[ -n "$timings" ] && echo "\$cold \$warm" >> "$timings"
+
+kill -0 \$app 2> /dev/null || fail "the first process ended with its runs open"
+exit 0
+SESSION
+chmod +x "$work/session.sh"
+xvfb-run -a -s "-screen 0 1280x800x24" "$work/session.sh" | tee "$work/session.out"
+grep -q "^FAIL" "$work/session.out" && exit 1
+echo "PASS"
