@@ -1,12 +1,16 @@
 #include "cli/Commands.h"
 
+#include "ArchiveCore/ArchiveFormat.h"
 #include "Extraction/ExtractionRun.h"
 #include "cli/FailureReport.h"
+#include "cli/ItemMatch.h"
 #include "cli/TerminalInteraction.h"
 #include "cli/Usage.h"
 
 #include <filesystem>
+#include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -81,6 +85,84 @@ int exitStatusFor(RunOutcome outcome)
     return exitFailure;
 }
 
+// The names at the top of a folder; what a run adds to them is where it went.
+std::set<std::string> topLevelNames(const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.insert(it->path().filename().string());
+    return names;
+}
+
+std::vector<std::string> namesAdded(const std::filesystem::path& folder, const std::set<std::string>& before)
+{
+    std::vector<std::string> added;
+    for (const std::string& name : topLevelNames(folder)) {
+        if (!before.count(name))
+            added.push_back(name);
+    }
+    return added;
+}
+
+// "Extracted to “out/basic 2”", or, for several new names, "Extracted to “out”: “a.txt”, “docs 2”".
+void sayWhereItWent(const std::filesystem::path& folder, const std::vector<std::string>& added)
+{
+    if (added.size() == 1) {
+        std::cerr << "Extracted to " << quotedName((folder == "." ? std::filesystem::path(added.front()) : folder / added.front()).string()) << '\n';
+    } else if (!added.empty()) {
+        std::cerr << "Extracted to " << quotedName(folder.string()) << ':';
+        for (std::size_t i = 0; i < added.size(); ++i)
+            std::cerr << (i == 0 ? " " : ", ") << quotedName(added[i]);
+        std::cerr << '\n';
+    }
+}
+
+// The items that name something, after saying which do not; none, after the error, when not
+// one does. All of them when the archive cannot be listed: the run reports that failure.
+std::optional<std::vector<std::string>> sortOutItems(const std::filesystem::path& archive, const std::vector<std::string>& items)
+{
+    const std::optional<ItemMatch> match = matchItems(archive, items);
+    if (!match)
+        return items;
+    const std::string archiveName = quotedName(archive.filename().string());
+    if (match->matched.empty()) {
+        reportFailure("No such item in the archive", "Nothing in " + archiveName + " is named " + quotedName(match->unmatched.front()) + ".");
+        return std::nullopt;
+    }
+    for (const std::string& item : match->unmatched)
+        std::cerr << "Passed over " << quotedName(item) << ": no such item in " << archiveName << ".\n";
+    return match->matched;
+}
+
+int extract(const ExtractArguments& arguments)
+{
+    std::vector<std::string> items = arguments.items;
+    // Most archives list from their index in no time, so items are sorted out before anything
+    // is asked or written. A compressed stream has no index: listing it first would
+    // decompress it twice, so it is listed afterwards, and only when the run made fewer new
+    // names than it was given items, which is when one of them may have named nothing. The
+    // engines pass such items over and write nothing for them.
+    const bool sortOutFirst = !items.empty() && !ArchiveFormat::of(arguments.archive).needsFullRead();
+    if (sortOutFirst) {
+        std::optional<std::vector<std::string>> found = sortOutItems(arguments.archive, items);
+        if (!found)
+            return exitFailure;
+        items = std::move(*found);
+    }
+    TerminalInteraction terminal(arguments.destination, arguments.passwordFromStandardInput ? TerminalInteraction::PasswordSource::standardInput
+                                                                                            : TerminalInteraction::PasswordSource::terminal);
+    const std::set<std::string> before = topLevelNames(arguments.destination);
+    const RunOutcome outcome = ExtractionRun(terminal).run(arguments.archive, items);
+    if (outcome != RunOutcome::completed)
+        return exitStatusFor(outcome);
+    const std::vector<std::string> added = namesAdded(arguments.destination, before);
+    if (!sortOutFirst && added.size() < items.size() && !sortOutItems(arguments.archive, items))
+        return exitFailure;
+    sayWhereItWent(arguments.destination, added);
+    return exitSuccess;
+}
+
 }  // namespace
 
 int runExtract(const std::vector<std::string>& arguments)
@@ -94,9 +176,7 @@ int runExtract(const std::vector<std::string>& arguments)
     // The terminal's habit (tar -C): the folder must be there already.
     if (!isFolder(parsed->destination))
         return usageError("no folder at ‘" + parsed->destination.string() + "’");
-    TerminalInteraction terminal(parsed->destination, parsed->passwordFromStandardInput ? TerminalInteraction::PasswordSource::standardInput
-                                                                                        : TerminalInteraction::PasswordSource::terminal);
-    return exitStatusFor(ExtractionRun(terminal).run(parsed->archive, parsed->items));
+    return extract(*parsed);
 }
 
 }  // namespace corvale::cli

@@ -26,7 +26,9 @@ constexpr std::array commandHelp{
     CommandHelp{"extract", "extract ARCHIVE [ITEM...] [-C DIR] [--password-stdin]",
                 "  extract   Without items, the whole archive into a new folder named after it; with items,\n"
                 "            each one under its own name. Names already taken get a number, nothing is\n"
-                "            overwritten.\n"
+                "            overwritten. Standard error says where it went, and names the items that\n"
+                "            name nothing in the archive: those are passed over, and when no item names\n"
+                "            anything, nothing is written and the status is 1.\n"
                 "              -C DIR            extract into DIR, which must exist (default: the current folder)\n"
                 "              --password-stdin  read the password from one line of standard input instead of\n"
                 "                                asking at the terminal\n"},

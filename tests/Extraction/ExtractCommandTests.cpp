@@ -90,8 +90,8 @@ TEST_F(ExtractCommand, WritesWhatBsdtarWrites)
         const std::filesystem::path whole = fresh(std::string("whole-") + maker.archive);
         const CommandResult wholeRun = cli(quoted(archive) + " -C " + quoted(whole));
         EXPECT_EQ(wholeRun.status, 0) << wholeRun.standardError;
-        EXPECT_EQ(wholeRun.standardError, "");
         const std::string stem = archive.filename().string().substr(0, archive.filename().string().find('.'));
+        EXPECT_EQ(wholeRun.standardError, "Extracted to \u201C" + (whole / stem).string() + "\u201D\n");
         EXPECT_EQ(snapshotOf(whole / stem), expected);
 
         const std::filesystem::path items = fresh(std::string("items-") + maker.archive);

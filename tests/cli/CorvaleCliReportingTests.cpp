@@ -200,3 +200,50 @@ TEST(CorvaleCliMessages, SevenZipEncryptionIsUnsupportedNotAWrongPassword)
     }
     EXPECT_TRUE(std::filesystem::is_empty(scratch / "out"));
 }
+
+TEST(CorvaleCliMessages, ExtractSaysWhatMatchedNothingAndWhereTheRestWent)
+{
+    ScratchFolder scratch;
+    const std::vector<ArchiveMember> members{ArchiveMember::file("docs/a.txt", "alpha"), ArchiveMember::file("docs/b.txt", "bee"),
+                                             ArchiveMember::file("top.txt", "top")};
+    // The ZIP goes to our own writer, the tar to the libarchive writer.
+    writeArchive(scratch / "pack.zip", ArchiveLayout::zip, members);
+    writeArchive(scratch / "pack.tar.gz", ArchiveLayout::tarGz, members);
+    for (const char* name : {"pack.zip", "pack.tar.gz"}) {
+        const std::string archive = "\u201C" + std::string(name) + "\u201D";
+        const auto nothing = [&](const std::string& item) {
+            return "No such item in the archive\nNothing in " + archive + " is named \u201C" + item + "\u201D.\n";
+        };
+        const auto passedOver = [&](const std::string& item) { return "Passed over \u201C" + item + "\u201D: no such item in " + archive + ".\n"; };
+        const struct {
+            std::string items;
+            int status;
+            std::string err;  // DEST stands for the folder
+            std::vector<std::string> written;
+        } rows[] = {
+            {"nope", 1, nothing("nope"), {}},
+            {"nope . docs/zzz", 1, nothing("nope"), {}},
+            {". nope", 1, nothing("."), {}},
+            {"nope ./docs//a.txt ./gone/", 0, passedOver("nope") + passedOver("./gone/") + "Extracted to \u201CDEST/a.txt\u201D\n", {"a.txt"}},
+            {"docs top.txt", 0, "Extracted to \u201CDEST\u201D: \u201Cdocs\u201D, \u201Ctop.txt\u201D\n", {"docs", "top.txt"}},
+            {"", 0, "Extracted to \u201CDEST/pack 2\u201D\n", {"pack", "pack 2"}},  // "pack" is there already
+        };
+        for (const auto& row : rows) {
+            const std::filesystem::path dest = scratch / ("out-" + std::string(name) + "-" + std::to_string(&row - rows));
+            std::filesystem::create_directories(row.items.empty() ? dest / "pack" : dest);
+            const CommandResult run = capture("setsid " + std::string(CORVALE_CLI) + " extract " + quoted((scratch / name).string()) + " " +
+                                                  row.items + " -C " + quoted(dest.string()) + " </dev/null",
+                                              scratch);
+            std::string err = row.err;
+            for (std::size_t at; (at = err.find("DEST")) != std::string::npos;)
+                err.replace(at, 4, dest.string());
+            EXPECT_EQ(run.status, row.status) << name << " " << row.items << "\n" << run.err;
+            EXPECT_EQ(run.err, err) << name << " " << row.items;
+            std::vector<std::string> written;
+            for (const auto& entry : std::filesystem::directory_iterator(dest))
+                written.push_back(entry.path().filename().string());
+            std::sort(written.begin(), written.end());
+            EXPECT_EQ(written, row.written) << name << " " << row.items;
+        }
+    }
+}
