@@ -1,7 +1,6 @@
 #include "ArchiveCore/ArchiveProblem.h"
 
 #include "ArchiveCore/ByteCountFormatter.h"
-#include "ArchiveCore/CorvaleError.h"
 
 #include <algorithm>
 #include <array>
@@ -130,36 +129,6 @@ ArchiveProblem classifyMessage(std::string_view text)
     if (containsAny(lower, damagedWords))
         return ArchiveProblem::damaged(missingBytes(text));
     return ArchiveProblem::unreadable();
-}
-
-std::optional<ArchiveProblem> problemOf(const std::exception& error)
-{
-    const auto* own = dynamic_cast<const CorvaleError*>(&error);
-    return own ? own->archiveProblem() : std::nullopt;
-}
-
-std::optional<ArchiveProblem> problemOf(const std::exception_ptr& error)
-{
-    return describeFailure(error).problem;
-}
-
-FailureDescription describeFailure(const std::exception_ptr& failure)
-{
-    FailureDescription description;
-    const std::exception* error = errorOf<std::exception>(failure);
-    if (!error)
-        return description;
-    if (const auto* own = dynamic_cast<const CorvaleError*>(error)) {
-        description.problem = own->archiveProblem();
-        description.cancelled = own->isCancellation();
-    }
-    if (description.problem) {
-        description.title = description.problem->title();
-        description.message = description.problem->message();
-    } else {
-        description.title = error->what();
-    }
-    return description;
 }
 
 }  // namespace corvale

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,21 +40,6 @@ private:
 ArchiveProblem classifyMessage(std::string_view text);
 // The shortfall in "needed N bytes, only M available", when M < N.
 std::optional<std::int64_t> missingBytes(std::string_view text);
-
-// The problem behind a thrown error, if it has one.
-std::optional<ArchiveProblem> problemOf(const std::exception& error);
-std::optional<ArchiveProblem> problemOf(const std::exception_ptr& error);
-
-// A failure in the words the user reads. The front ends only lay these out.
-struct FailureDescription {
-    std::optional<ArchiveProblem> problem;  // the read problem behind the failure, if any
-    std::string title;    // the problem's title, else the error's own description; "" when it has none
-    std::string message;  // the problem's message; "" without a problem
-    bool cancelled = false;  // stopped on request: nothing to tell
-
-    friend bool operator==(const FailureDescription&, const FailureDescription&) = default;
-};
-FailureDescription describeFailure(const std::exception_ptr& failure);
 
 // The "At least … of data is missing." text for a byte count.
 std::string missingDataMessage(std::int64_t missing);

@@ -1,5 +1,7 @@
 #include "CorvalePreview/ErrorDisplay.h"
 
+#include "ArchiveCore/FailureDescription.h"
+
 #include <QCoreApplication>
 
 namespace corvale {

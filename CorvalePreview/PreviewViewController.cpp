@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveFormat.h"
+#include "ArchiveCore/FailureDescription.h"
 #include "Controls/CapsuleButton.h"
 #include "Controls/CreditFooter.h"
 #include "Controls/LinkButton.h"

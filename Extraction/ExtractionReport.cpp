@@ -1,5 +1,6 @@
 #include "Extraction/ExtractionReport.h"
 
+#include "ArchiveCore/FailureDescription.h"
 #include "Extraction/ExtractorError.h"
 
 namespace corvale {

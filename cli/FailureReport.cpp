@@ -1,6 +1,6 @@
 #include "cli/FailureReport.h"
 
-#include "ArchiveCore/ArchiveProblem.h"
+#include "ArchiveCore/FailureDescription.h"
 #include "ArchiveCore/VisibleText.h"
 #include "cli/Commands.h"
 #include "cli/Usage.h"

@@ -1,7 +1,7 @@
 #include "CorvalePreview/host/TerminalListing.h"
 
 #include "ArchiveCore/ArchiveLister.h"
-#include "ArchiveCore/ArchiveProblem.h"
+#include "ArchiveCore/FailureDescription.h"
 #include "ArchiveCore/TreeListing.h"
 
 #include <ostream>

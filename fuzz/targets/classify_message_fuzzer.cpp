@@ -7,6 +7,7 @@
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveProblem.h"
 #include "ArchiveCore/ByteCountFormatter.h"
+#include "ArchiveCore/FailureDescription.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveProblem.h"
 #include "ArchiveCore/ByteCountFormatter.h"
+#include "ArchiveCore/FailureDescription.h"
 
 #include <gtest/gtest.h>
 

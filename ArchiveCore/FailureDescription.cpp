@@ -1,0 +1,37 @@
+#include "ArchiveCore/FailureDescription.h"
+
+#include "ArchiveCore/CorvaleError.h"
+
+namespace corvale {
+
+std::optional<ArchiveProblem> problemOf(const std::exception& error)
+{
+    const auto* own = dynamic_cast<const CorvaleError*>(&error);
+    return own ? own->archiveProblem() : std::nullopt;
+}
+
+std::optional<ArchiveProblem> problemOf(const std::exception_ptr& error)
+{
+    return describeFailure(error).problem;
+}
+
+FailureDescription describeFailure(const std::exception_ptr& failure)
+{
+    FailureDescription description;
+    const std::exception* error = errorOf<std::exception>(failure);
+    if (!error)
+        return description;
+    if (const auto* own = dynamic_cast<const CorvaleError*>(error)) {
+        description.problem = own->archiveProblem();
+        description.cancelled = own->isCancellation();
+    }
+    if (description.problem) {
+        description.title = description.problem->title();
+        description.message = description.problem->message();
+    } else {
+        description.title = error->what();
+    }
+    return description;
+}
+
+}  // namespace corvale

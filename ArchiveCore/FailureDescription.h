@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ArchiveCore/ArchiveProblem.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace corvale {
+
+// The problem behind a thrown error, if it has one.
+std::optional<ArchiveProblem> problemOf(const std::exception& error);
+std::optional<ArchiveProblem> problemOf(const std::exception_ptr& error);
+
+// A failure in the words the user reads. The front ends only lay these out.
+struct FailureDescription {
+    std::optional<ArchiveProblem> problem;  // the read problem behind the failure, if any
+    std::string title;    // the problem's title, else the error's own description; "" when it has none
+    std::string message;  // the problem's message; "" without a problem
+    bool cancelled = false;  // stopped on request: nothing to tell
+
+    friend bool operator==(const FailureDescription&, const FailureDescription&) = default;
+};
+FailureDescription describeFailure(const std::exception_ptr& failure);
+
+}  // namespace corvale
