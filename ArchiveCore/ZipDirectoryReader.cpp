@@ -23,6 +23,7 @@ constexpr std::uint32_t endSignature = 0x06054b50;
 constexpr std::uint32_t zip64LocatorSignature = 0x07064b50;
 constexpr std::uint32_t zip64RecordSignature = 0x06064b50;
 constexpr std::uint32_t headerSignature = 0x02014b50;
+constexpr std::uint32_t localHeaderSignature = 0x04034b50;
 
 constexpr std::uint32_t sizeUnknown32 = 0xFFFFFFFF;
 
@@ -163,6 +164,7 @@ struct EndRecord {
     std::uint64_t count;
     std::uint64_t size;
     std::uint64_t offset;
+    std::uint64_t end;  // where the directory really ends: at the ZIP64 record or the end record
 };
 
 // Reads up to `count` bytes at `offset`; the file layer's errors travel on.
@@ -184,21 +186,60 @@ EndRecord locateDirectory(FileHandle& file, std::uint64_t fileSize)
         throw ZipError(ZipError::Code::notAZip);
     const std::size_t end = *found;
     const std::uint8_t* record = tail.data() + end;
-    EndRecord result {le16(record + 10), le32(record + 12), le32(record + 16)};
+    const std::uint64_t endPosition = fileSize - tailSize + end;
+    EndRecord result {le16(record + 10), le32(record + 12), le32(record + 16), endPosition};
 
     const bool wantsZip64 = result.count == 0xFFFF || result.size == sizeUnknown32 || result.offset == sizeUnknown32;
     if (wantsZip64 && end >= 20 && le32(tail.data() + end - 20) == zip64LocatorSignature) {
         std::array<std::uint8_t, zip64RecordSize> zip64 {};
-        const std::uint64_t zip64Offset = le64(tail.data() + end - 12);
         // A short or unsigned record means the locator was a coincidence; the plain values
         // are all we have then. A record that cannot fit in the file would read short, so it
         // is not looked for at all: a forged offset past any possible file position must not
         // surface as a file-layer error.
-        if (fileSize >= zip64.size() && zip64Offset <= fileSize - zip64.size() && readAt(file, zip64Offset, zip64.data(), zip64.size()) == zip64.size() &&
-            le32(zip64.data()) == zip64RecordSignature)
-            result = {le64(zip64.data() + 32), le64(zip64.data() + 40), le64(zip64.data() + 48)};
+        const auto recordAt = [&](std::uint64_t offset) {
+            return fileSize >= zip64.size() && offset <= fileSize - zip64.size() && readAt(file, offset, zip64.data(), zip64.size()) == zip64.size() &&
+                le32(zip64.data()) == zip64RecordSignature;
+        };
+        // With bytes in front of the archive the locator's offset is short by their length;
+        // writers put the record right before the locator, so it is looked for there too,
+        // but only as a shift forward: an offset past the record is no prefix, just wrong.
+        const std::uint64_t statedOffset = le64(tail.data() + end - 12);
+        const std::uint64_t besideLocator = endPosition - 20 >= zip64.size() ? endPosition - 20 - zip64.size() : 0;
+        for (const std::uint64_t offset : {statedOffset, besideLocator > statedOffset ? besideLocator : statedOffset}) {
+            if (recordAt(offset)) {
+                result = {le64(zip64.data() + 32), le64(zip64.data() + 40), le64(zip64.data() + 48), offset};
+                break;
+            }
+        }
     }
     return result;
+}
+
+bool signatureAt(FileHandle& file, std::uint64_t offset, std::uint32_t signature)
+{
+    std::array<std::uint8_t, 4> bytes {};
+    return readAt(file, offset, bytes.data(), bytes.size()) == bytes.size() && le32(bytes.data()) == signature;
+}
+
+// How many bytes sit in front of the archive when its offsets were written for a file
+// without them (a self-extracting stub, any prefix): the distance between where the
+// directory ends and where the end record says it does. 0 when the offsets are right as
+// stored, or when shifting them finds no directory and no first member either.
+std::uint64_t prefixLength(FileHandle& file, const EndRecord& directory)
+{
+    if (directory.count == 0 || directory.offset > directory.end || directory.size > directory.end - directory.offset)
+        return 0;
+    const std::uint64_t shift = directory.end - directory.size - directory.offset;
+    if (shift == 0 || signatureAt(file, directory.offset, headerSignature))
+        return 0;
+    std::array<std::uint8_t, headerSize> first {};
+    if (readAt(file, directory.offset + shift, first.data(), first.size()) != first.size() || le32(first.data()) != headerSignature)
+        return 0;
+    // The first member must be where the shifted offset says; a ZIP64 offset is taken on trust.
+    const std::uint32_t localOffset = le32(first.data() + 42);
+    if (localOffset != sizeUnknown32 && !signatureAt(file, localOffset + shift, localHeaderSignature))
+        return 0;
+    return shift;
 }
 
 // Applies the extra blocks this reader understands to an entry.
@@ -278,7 +319,9 @@ std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
     if (fileSize < smallestZip)
         throw ZipError(ZipError::Code::notAZip);
 
-    const EndRecord directory = locateDirectory(file, fileSize);
+    EndRecord directory = locateDirectory(file, fileSize);
+    const std::uint64_t shift = prefixLength(file, directory);
+    directory.offset += shift;
     // Written so that ZIP64 values near 2^64 cannot wrap around; this check is also what
     // keeps a forged directory size from turning into a huge allocation below.
     if (directory.offset > fileSize || directory.size > fileSize - directory.offset)
@@ -324,6 +367,9 @@ std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
         entry.uncompressedSize = le32(header + 24);
         entry.localHeaderOffset = le32(header + 42);
         readExtraFields(data + extraStart, data + extraStart + extraLength, entry);
+        // Past the largest offset a shift would wrap; the member reader refuses it as it is.
+        if (entry.localHeaderOffset <= UINT64_MAX - shift)
+            entry.localHeaderOffset += shift;
 
         const std::uint32_t unixType = hostSystem == 3 ? (externalAttributes >> 16) & 0xF000 : 0;
         entry.isDirectory = endsWithSeparator(entry.path) || unixType == 0x4000 || (hostSystem == 0 && (externalAttributes & 0x10) != 0);

@@ -8,9 +8,9 @@ Engine chooseEngine(const ArchiveFormat& format, bool wholeArchive, bool hasPass
         return Engine::libArchive;
     if (hasPassword)
         return Engine::libArchive;
-    if (wholeArchive)
-        return format.isZip() ? Engine::dittoTool : Engine::tarTool;
-    return format.isZip() ? Engine::zipWriter : Engine::libArchive;
+    if (format.isZip())
+        return Engine::zipWriter;
+    return wholeArchive ? Engine::tarTool : Engine::libArchive;
 }
 
 }  // namespace corvale

@@ -5,9 +5,9 @@
 namespace corvale {
 
 enum class Engine {
-    dittoTool,   // the whole of a ZIP archive, by the tool that stands in for ditto
-    tarTool,     // the whole of any other archive
-    zipWriter,   // selected items of a ZIP archive, by our own writer
+    tarTool,     // the whole of any archive but a ZIP one
+    zipWriter,   // a ZIP archive, whole or selected items, by our own writer, so that it comes
+                 // out with the names, files and dates its listing shows
     libArchive   // everything that needs a password, and selected items of other archives
 };
 

@@ -70,16 +70,29 @@ void Extractor::extractArchive(const std::filesystem::path& archive, const std::
     case Engine::libArchive:
         extractWholeWithLibArchive(archive, createFreshFolder(name, folder), password, scope.progress());
         return;
-    case Engine::dittoTool:
-        // ditto makes its target itself; bsdtar wants it to exist, so we make it and take it
-        // away again when the tool never ran.
-        extractWithTool(settings_.dittoTool, archive, createFreshFolder(name, folder), true);
+    case Engine::zipWriter:
+        extractWholeZip(archive, createFreshFolder(name, folder), scope.progress());
         return;
     case Engine::tarTool:
-    case Engine::zipWriter:
         break;
     }
-    extractWithTool(settings_.tarTool, archive, createFreshFolder(name, folder), false);
+    extractWithTool(settings_.tarTool, archive, createFreshFolder(name, folder));
+}
+
+void Extractor::extractWholeZip(const std::filesystem::path& archive, const std::filesystem::path& target, ExtractionProgress& progress)
+{
+    // The tool that stood in here wrote code page 437 names as raw bytes, Mac metadata as
+    // files and the dates of another extra field; our own writer gives what the listing
+    // shows. A failure leaves nothing, as the tool's row always did.
+    std::int64_t skipped = 0;
+    try {
+        interaction_.runBlocking([&] { skipped = ZipWriter(archive, settings_.zipWriterThreads, &progress).writeArchive(target); });
+    } catch (...) {
+        removeTree(target);
+        throw;
+    }
+    if (skipped > 0)
+        throw ExtractorError::partial(skipped);
 }
 
 void Extractor::extractWholeWithLibArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
@@ -98,17 +111,14 @@ void Extractor::extractWholeWithLibArchive(const std::filesystem::path& archive,
         throw ExtractorError::partial(skipped);
 }
 
-void Extractor::extractWithTool(const std::filesystem::path& tool, const std::filesystem::path& archive, const std::filesystem::path& target,
-                                bool removeTargetIfNotStarted)
+void Extractor::extractWithTool(const std::filesystem::path& tool, const std::filesystem::path& archive, const std::filesystem::path& target)
 {
     ToolResult result;
-    try {
-        interaction_.runBlocking([&] { result = runTool(tool, {"-x", "-f", archive.string(), "-C", target.string()}); });
-    } catch (const std::system_error&) {
-        if (removeTargetIfNotStarted)
-            ::rmdir(target.c_str());  // only ever the empty folder we just made
-        throw;
-    }
+    // tar's target is made before it runs, and stays when the tool cannot start. Run by
+    // root, bsdtar would restore owners and setuid, setgid and sticky bits; our writers
+    // never do, and neither does the tool then.
+    const std::vector<std::string> arguments{"-x", "--no-same-owner", "--no-same-permissions", "-f", archive.string(), "-C", target.string()};
+    interaction_.runBlocking([&] { result = runTool(tool, arguments); });
     if (result.status != 0) {
         removeTree(target);
         throw ExtractorError::toolFailed(trimmedWhitespace(result.standardError));

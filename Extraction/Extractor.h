@@ -35,8 +35,8 @@ public:
 private:
     void extractWholeWithLibArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
                                     const std::optional<std::string>& password, ExtractionProgress& progress);
-    void extractWithTool(const std::filesystem::path& tool, const std::filesystem::path& archive, const std::filesystem::path& target,
-                         bool removeTargetIfNotStarted);
+    void extractWholeZip(const std::filesystem::path& archive, const std::filesystem::path& target, ExtractionProgress& progress);
+    void extractWithTool(const std::filesystem::path& tool, const std::filesystem::path& archive, const std::filesystem::path& target);
     std::int64_t writeItems(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
                             const std::optional<std::string>& password, ExtractionProgress& progress);
 

@@ -4,12 +4,11 @@
 
 namespace corvale {
 
-// What the engine takes from the user's settings. bsdtar stands in for both system tools of
-// the original platform: it reads ZIP archives like `ditto -x -k` and everything else like
-// `tar -x`, and it keeps its safe defaults (no absolute paths, no "..", no writes through
-// symbolic links) as long as nobody passes -P.
+// What the engine takes from the user's settings. bsdtar stands in for the system's `tar -x`
+// and keeps its safe defaults (no absolute paths, no "..", no writes through symbolic links)
+// as long as nobody passes -P. Whole ZIP archives go to our own ZIP writer instead (see
+// Engine::zipWriter).
 struct ExtractorSettings {
-    std::filesystem::path dittoTool = "/usr/bin/bsdtar";
     std::filesystem::path tarTool = "/usr/bin/bsdtar";
     // Files the ZIP writer writes at the same time; 0 means one per core this process may use.
     unsigned zipWriterThreads = 0;

@@ -168,6 +168,20 @@ void removeTree(const std::filesystem::path& path) noexcept
     ::rmdir(path.c_str());
 }
 
+unsigned creationMode(unsigned recordedPermissions)
+{
+    return recordedPermissions == 0 ? 0666u : recordedPermissions & 0777u;
+}
+
+void applyFolderPermissions(const std::filesystem::path& folder, unsigned recordedPermissions) noexcept
+{
+    struct stat info;
+    if (recordedPermissions == 0 || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    // The folder was made with 0777, so what it has is what the umask lets through.
+    ::chmod(folder.c_str(), recordedPermissions & 0777u & info.st_mode);
+}
+
 void setModificationTime(const std::filesystem::path& path, std::int64_t secondsSinceEpoch) noexcept
 {
     timespec times[2];

@@ -19,6 +19,16 @@ void removeTree(const std::filesystem::path& path) noexcept;
 void setModificationTime(const std::filesystem::path& path, std::int64_t secondsSinceEpoch) noexcept;
 void setModificationTime(int descriptor, std::int64_t secondsSinceEpoch) noexcept;
 
+// The mode a file is created with for the permission bits an archive records (0 when it
+// records none): only the read, write and execute bits, never setuid, setgid or sticky,
+// and today's 0666 for none. The process's umask applies on creation, as for any file.
+unsigned creationMode(unsigned recordedPermissions);
+
+// Gives a folder the permission bits the archive records, masked as its creation was (by
+// the umask, or a default ACL): called once everything inside it is written, so that a
+// read-only folder never fails the extraction into it. Nothing for 0; failures are ignored.
+void applyFolderPermissions(const std::filesystem::path& folder, unsigned recordedPermissions) noexcept;
+
 // Throws EINVAL for a path no file system can hold: one with a NUL byte, which ZIP names may
 // carry. The system calls would see only the part before it, another name altogether.
 void refuseUnrepresentable(const std::filesystem::path& path);

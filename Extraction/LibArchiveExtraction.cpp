@@ -1,5 +1,6 @@
 #include "Extraction/LibArchiveExtraction.h"
 
+#include "ArchiveCore/ArchiveEntry.h"
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/LibArchiveSupport.h"
@@ -61,6 +62,12 @@ bool isDatalessHardLink(struct archive_entry* entry)
     return archive_entry_hardlink(entry) && (!archive_entry_size_is_set(entry) || archive_entry_size(entry) <= 0);
 }
 
+// The entry's read, write and execute bits as libarchive gives them; 0 for none.
+unsigned recordedPermissions(struct archive_entry* entry)
+{
+    return static_cast<unsigned>(archive_entry_perm(entry)) & 0777u;
+}
+
 // One call of extractWithLibArchive.
 class LibArchiveExtraction {
 public:
@@ -77,7 +84,7 @@ public:
         }
     }
 
-    ~LibArchiveExtraction() { dateFolders(); }
+    ~LibArchiveExtraction() { finishFolders(); }
 
     std::int64_t run()
     {
@@ -185,9 +192,12 @@ private:
     void writeFolder(struct archive_entry* entry, const std::filesystem::path& target)
     {
         ensureFolder(target);
-        // Files written into it later would change its date, so dates come at the end.
+        // Files written into it later would change its date, and a read-only folder would
+        // refuse them, so dates and permissions come at the end.
+        FolderFinish& finish = folderFinishes_[target];
         if (archive_entry_mtime_is_set(entry))
-            folderDates_[target] = archive_entry_mtime(entry);
+            finish.modified = ArchiveTime(archive_entry_mtime(entry));
+        finish.permissions = recordedPermissions(entry);
         if (progress_)
             progress_->addEntry();
     }
@@ -215,7 +225,7 @@ private:
     void writeFile(struct archive_entry* entry, Target& target, bool encrypted)
     {
         ensureFolder(target.path.parent_path());
-        OutputFile file(target.path);
+        OutputFile file(target.path, creationMode(recordedPermissions(entry)));
         if (!copyData(file, encrypted))
             return;
         if (archive_entry_size_is_set(entry))
@@ -267,7 +277,7 @@ private:
             return;
         }
         ensureFolder(target.path.parent_path());
-        OutputFile file(target.path);
+        OutputFile file(target.path, creationMode(recordedPermissions(entry)));
         copyFileInto(*source, file);
         finishFile(file, entry, target);
     }
@@ -312,10 +322,13 @@ private:
         ::close(input);
     }
 
-    void dateFolders() noexcept
+    void finishFolders() noexcept
     {
-        for (const auto& [folder, seconds] : folderDates_)
-            setModificationTime(folder, seconds);
+        for (const auto& [folder, finish] : folderFinishes_) {
+            if (finish.modified)
+                setModificationTime(folder, finish.modified.value().secondsSinceEpoch());
+            applyFolderPermissions(folder, finish.permissions);
+        }
     }
 
     const std::filesystem::path& archive_;
@@ -329,7 +342,11 @@ private:
     std::vector<Selection> selections_;
     std::int64_t skipped_ = 0;
     std::unordered_set<std::string> knownFolders_;
-    std::map<std::filesystem::path, std::int64_t> folderDates_;
+    struct FolderFinish {
+        OptionalArchiveTime modified;
+        unsigned permissions = 0;
+    };
+    std::map<std::filesystem::path, FolderFinish> folderFinishes_;
 };
 
 }  // namespace

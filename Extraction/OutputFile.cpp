@@ -33,12 +33,12 @@ std::string descriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_s
 
 }  // namespace
 
-OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target))
+OutputFile::OutputFile(std::filesystem::path target, unsigned mode) : target_(std::move(target)), mode_(mode)
 {
     refuseUnrepresentable(target_);
     const std::filesystem::path folder = target_.parent_path();
     if (canLinkAnonymousFiles()) {
-        descriptor_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        descriptor_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode_));
         if (descriptor_ >= 0)
             return;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -58,7 +58,7 @@ void OutputFile::createNamedTemporary()
     const std::filesystem::path folder = target_.parent_path();
     for (;;) {
         temporary_ = folder / temporaryName();
-        descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode_));
         if (descriptor_ >= 0)
             return;
         if (errno != EEXIST) {

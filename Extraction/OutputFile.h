@@ -19,8 +19,9 @@ public:
         keep      // a top-level item: whatever is there is not ours, so commit fails instead
     };
 
-    // Creates the file in the target's folder, which must exist.
-    explicit OutputFile(std::filesystem::path target);
+    // Creates the file in the target's folder, which must exist, with this mode (the umask
+    // applies).
+    explicit OutputFile(std::filesystem::path target, unsigned mode = 0666);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -45,6 +46,7 @@ private:
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;  // empty while the file has no name
+    unsigned mode_;
     int descriptor_ = -1;
     bool committed_ = false;
 };

@@ -1,6 +1,7 @@
 #include "Extraction/ZipEntryWriter.h"
 
 #include "ArchiveCore/ZipEntryReader.h"
+#include "Extraction/FileSystemOps.h"
 
 namespace corvale {
 
@@ -9,7 +10,7 @@ void writeZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archi
 {
     if (!isReadableZipEntry(entry))
         throw ZipEntryError(ZipEntryError::Code::unsupported);
-    OutputFile file(target);
+    OutputFile file(target, creationMode(entry.permissions));
     streamZipEntry(entry, archive, [&](std::span<const std::uint8_t> chunk) {
         file.append(chunk);
         if (progress)

@@ -6,6 +6,8 @@
 #include "Extraction/UniqueDestination.h"
 #include "Extraction/ZipEntryWriter.h"
 
+#include <unistd.h>
+
 namespace corvale {
 
 namespace {
@@ -45,6 +47,25 @@ std::int64_t ZipWriter::writeItems(const std::vector<std::string>& items, const 
     return skipped;
 }
 
+std::int64_t ZipWriter::writeArchive(const std::filesystem::path& target)
+{
+    NodeRef root = buildTree(readZipDirectory(archive_));
+    std::int64_t skipped = 0;
+    try {
+        for (const ArchiveNode* child : root->children())
+            writeNode(*child, target / std::string(child->name()), skipped);
+    } catch (const WalkStopped&) {
+    }
+    finish();
+    return skipped;
+}
+
+void ZipWriter::recordWritten(std::uint64_t step, const std::filesystem::path& path, bool isFolder)
+{
+    std::lock_guard guard(writtenLock_);
+    written_.push_back({step, path, isFolder});
+}
+
 void ZipWriter::writeItem(const ArchiveNode& node, const std::filesystem::path& folder, std::int64_t& skipped)
 {
     // Files of earlier items may still be on their way to the disk, so the names already
@@ -73,6 +94,7 @@ void ZipWriter::writeItem(const ArchiveNode& node, const std::filesystem::path& 
         pool_.recordFailure(step, std::current_exception());
         throw WalkStopped{};
     }
+    recordWritten(step, target, true);
     writeFolder(node, target, skipped);
 }
 
@@ -84,7 +106,11 @@ void ZipWriter::writeNode(const ArchiveNode& node, const std::filesystem::path& 
     }
     const std::uint64_t step = nextStep();
     try {
-        createFolders(target);
+        if (!somethingExistsAt(target)) {
+            createFolders(target);
+            recordWritten(step, target, true);
+        } else
+            createFolders(target);
     } catch (...) {
         pool_.recordFailure(step, std::current_exception());
         throw WalkStopped{};
@@ -98,8 +124,8 @@ void ZipWriter::writeFolder(const ArchiveNode& node, const std::filesystem::path
         progress_->addEntry();
     for (const ArchiveNode* child : node.children())
         writeNode(*child, target / std::string(child->name()), skipped);
-    if (const ArchiveEntry* entry = node.entry(); entry && entry->modified)
-        folderDates_.push_back({target, entry->modified.value().secondsSinceEpoch(), steps_});
+    if (const ArchiveEntry* entry = node.entry(); entry && (entry->modified || entry->permissions != 0))
+        folderFinishes_.push_back({target, entry->modified, entry->permissions, steps_});
 }
 
 void ZipWriter::writeFile(const ArchiveNode& node, const std::filesystem::path& target, std::int64_t& skipped, OutputFile::Existing existing)
@@ -109,21 +135,46 @@ void ZipWriter::writeFile(const ArchiveNode& node, const std::filesystem::path& 
         ++skipped;
         return;
     }
-    pool_.submit(nextStep(), [this, entry, target, existing] { writeZipEntry(*entry, archive_, target, existing, progress_); });
+    const std::uint64_t step = nextStep();
+    pool_.submit(step, [this, step, entry, target, existing] {
+        writeZipEntry(*entry, archive_, target, existing, progress_);
+        recordWritten(step, target, false);
+    });
 }
 
 void ZipWriter::finish()
 {
     const std::optional<OrderedTaskPool::Failure> failure = pool_.finish();
+    if (failure)
+        removeWrittenAfter(failure->index);
     // Written in order, a folder would have got its date right after its last child; so it
     // gets one exactly when everything inside it came before the failure.
-    for (const FolderDate& date : folderDates_) {
-        if (!failure || date.endIndex <= failure->index)
-            setModificationTime(date.folder, date.seconds);
+    for (const FolderFinish& finish : folderFinishes_) {
+        if (failure && finish.endIndex > failure->index)
+            continue;
+        if (finish.modified)
+            setModificationTime(finish.folder, finish.modified.value().secondsSinceEpoch());
+        applyFolderPermissions(finish.folder, finish.permissions);
     }
-    folderDates_.clear();
+    folderFinishes_.clear();
     if (failure)
         std::rethrow_exception(failure->error);
+}
+
+void ZipWriter::removeWrittenAfter(std::uint64_t step) noexcept
+{
+    // Written one after another, nothing after the failed step would exist. Files that other
+    // threads finished meanwhile go again, and so do the folders the walk made for them:
+    // everything inside such a folder comes after it.
+    for (const Written& item : written_) {
+        if (item.step <= step)
+            continue;
+        if (item.isFolder)
+            removeTree(item.path);
+        else
+            ::unlink(item.path.c_str());
+    }
+    written_.clear();
 }
 
 void writeZipNode(const ArchiveNode& node, const std::filesystem::path& archive, const std::filesystem::path& target, std::int64_t& skipped)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,8 +18,9 @@ namespace corvale {
 // (folders, names, the skipped count) is done in order on the calling thread; the files'
 // data is written on a pool, since members are independent and inflating them is the cost.
 // What the user sees is what writing them one after another gives: the first failure in
-// item order is the one thrown, a failed file leaves nothing, whatever finished stays, and
-// a folder gets its date once everything in it is written.
+// item order is the one thrown, a failed file leaves nothing, what comes before it stays,
+// nothing after it is left (files other threads finished meanwhile are removed again), and a
+// folder gets its date once everything in it is written.
 class ZipWriter {
 public:
     ZipWriter(std::filesystem::path archive, unsigned threads, ExtractionProgress* progress = nullptr);
@@ -26,6 +28,10 @@ public:
     // Reads the directory, then writes each item that names a node under a fresh top-level
     // name in the folder. Returns the number of entries left out; throws the first failure.
     std::int64_t writeItems(const std::vector<std::string>& items, const std::filesystem::path& folder);
+
+    // The whole archive into `target`, an existing folder, each top-level node under its own
+    // name. Returns the number of entries left out; throws the first failure.
+    std::int64_t writeArchive(const std::filesystem::path& target);
 
     // One node at its target, adding the entries it leaves out to `skipped`. Call finish
     // afterwards; the node's tree must live until then.
@@ -35,22 +41,34 @@ public:
     void finish();
 
 private:
-    struct FolderDate {
+    // What a folder gets once everything inside it is written.
+    struct FolderFinish {
         std::filesystem::path folder;
-        std::int64_t seconds;
+        OptionalArchiveTime modified;
+        unsigned permissions;    // 0: none recorded
         std::uint64_t endIndex;  // every step inside the folder has a lower number
     };
     void writeFolder(const ArchiveNode& node, const std::filesystem::path& target, std::int64_t& skipped);
     void writeFile(const ArchiveNode& node, const std::filesystem::path& target, std::int64_t& skipped, OutputFile::Existing existing);
     void writeItem(const ArchiveNode& node, const std::filesystem::path& folder, std::int64_t& skipped);
     std::uint64_t nextStep();
+    void recordWritten(std::uint64_t step, const std::filesystem::path& path, bool isFolder);
+    void removeWrittenAfter(std::uint64_t step) noexcept;
+
+    struct Written {
+        std::uint64_t step;
+        std::filesystem::path path;
+        bool isFolder;
+    };
 
     std::filesystem::path archive_;
     ExtractionProgress* progress_;
     OrderedTaskPool pool_;
     std::uint64_t steps_ = 0;
-    std::vector<FolderDate> folderDates_;
+    std::vector<FolderFinish> folderFinishes_;
     std::set<std::filesystem::path> reservedFiles_;  // top-level names handed out, not yet on disk
+    std::mutex writtenLock_;
+    std::vector<Written> written_;  // what this writer put on disk, in no particular order
 };
 
 // writeZipNode of the engine: one node, written one file after another.

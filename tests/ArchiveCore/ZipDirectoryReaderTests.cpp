@@ -144,6 +144,24 @@ TEST(ZipDirectoryReader, WholeFileOutcomes)
              return zip.build();
          },
          std::nullopt, {"a.txt", "b.txt"}},
+        // A stub put in front of an archive written without it: every offset is short by the
+        // stub's length, as unzip and Python find from where the directory really ends.
+        {"bytes in front of an archive whose offsets do not count them",
+         [] { return std::string(1000, 's') + twoMembers().build(); }, std::nullopt, {"a.txt", "b.txt"}},
+        {"bytes in front of a ZIP64 archive whose offsets do not count them",
+         [] {
+             ZipBuilder zip = twoMembers();
+             zip.zip64 = true;
+             return std::string(777, 's') + zip.build();
+         },
+         std::nullopt, {"a.txt", "b.txt"}},
+        {"bytes in front, and offsets that fit neither way",
+         [] {
+             ZipBuilder zip = twoMembers();
+             zip.endOffset = 5;
+             return std::string(1000, 's') + zip.build();
+         },
+         ZipError::Code::truncated, {}},
         {"announced 3, two headers and then garbage",
          [] {
              ZipBuilder zip = twoMembers();

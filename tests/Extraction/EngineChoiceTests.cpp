@@ -13,8 +13,8 @@ TEST(ExtractEngineChoice, FollowsTheTable)
         Engine engine;
     };
     const Row rows[] = {
-        {"/a/Photos.zip", true, false, Engine::dittoTool},
-        {"/a/Photos.ZIP", true, false, Engine::dittoTool},
+        {"/a/Photos.zip", true, false, Engine::zipWriter},
+        {"/a/Photos.ZIP", true, false, Engine::zipWriter},
         {"/a/photos.tar.gz", true, false, Engine::tarTool},
         {"/a/photos.7z", true, false, Engine::tarTool},
         {"/a/photos.tgz", true, false, Engine::tarTool},

@@ -1,6 +1,8 @@
 #include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
 #include "Extraction/Extractor.h"
 #include "Extraction/ExtractorError.h"
+#include "Extraction/FileSystemOps.h"
 #include "tests/Extraction/FolderSnapshot.h"
 #include "tests/Extraction/ScriptedInteraction.h"
 #include "tests/support/LibArchiveWriter.h"
@@ -87,8 +89,8 @@ TEST_F(ExtractorTest, ToolFailureDeletesTheTargetAndCarriesTheToolsMessage)
     writeArchive(scratch / "big.tar.gz", ArchiveLayout::tarGz, {Member::file("a", std::string(300000, 'a')), Member::file("b", std::string(300000, 'b'))});
     const std::string whole = readFile(scratch / "big.tar.gz");
     writeFile(scratch / "damaged.tar.gz", whole.substr(0, whole.size() / 2));
-    writeFile(scratch / "damaged.zip", "PK\x03\x04 this is not really a zip archive at all");
-    for (const char* name : {"damaged.tar.gz", "damaged.zip"}) {
+    writeFile(scratch / "damaged.jar", "PK\x03\x04 this is not really a zip archive at all");
+    for (const char* name : {"damaged.tar.gz", "damaged.jar"}) {
         const auto error = failure<ExtractorError>([&] { extractor().extractArchive(scratch / name, dest, std::nullopt); });
         EXPECT_EQ(error.code(), ExtractorError::Code::toolFailed);
         EXPECT_NE(error.text(), "") << name;
@@ -98,17 +100,16 @@ TEST_F(ExtractorTest, ToolFailureDeletesTheTargetAndCarriesTheToolsMessage)
     EXPECT_EQ(interaction.count("close"), 2u);
 }
 
-TEST_F(ExtractorTest, ToolThatCannotStartLeavesWhatTheOriginalToolsWould)
+TEST_F(ExtractorTest, ToolThatCannotStartLeavesWhatTheOriginalToolWould)
 {
-    const auto zip = smallZip("Docs.zip");
     writeArchive(scratch / "t.tar", ArchiveLayout::pax, {Member::file("x", "x")});
-    settings.dittoTool = scratch / "no-ditto";
     settings.tarTool = scratch / "no-tar";
-    EXPECT_THROW(extractor().extractArchive(zip, dest, std::nullopt), std::system_error);
-    EXPECT_TRUE(namesIn(dest).empty()) << "ditto makes its target itself, so nothing stays";
     EXPECT_THROW(extractor().extractArchive(scratch / "t.tar", dest, std::nullopt), std::system_error);
     EXPECT_EQ(namesIn(dest), (std::vector<std::string>{"t/"})) << "tar's target was made before it";
-    EXPECT_EQ(interaction.count("close"), 2u);
+    EXPECT_EQ(interaction.count("close"), 1u);
+    // A whole ZIP archive needs no tool at all.
+    extractor().extractArchive(smallZip("Docs.zip"), dest, std::nullopt);
+    EXPECT_EQ(readFile(dest / "Docs/docs/a.txt"), "alpha");
 }
 
 TEST_F(ExtractorTest, MissingArchiveFailsBeforeAnythingIsShownOrWritten)
@@ -275,5 +276,136 @@ TEST_F(ExtractorTest, CorruptDataIsDamageInEveryEngineAndLeavesNoFile)
         }
         EXPECT_TRUE(damaged);
         EXPECT_TRUE(namesIn(dest).empty());
+    }
+}
+
+TEST_F(ExtractorTest, WholeZipComesOutAsItsListingShowsIt)
+{
+    ZipBuilder builder;
+    builder.add("Gr\x94\xE1" "e.txt", "code page 437, no UTF-8 flag");
+    builder.add("__MACOSX/._Gr\x94\xE1" "e.txt", "resource fork");
+    builder.add("d/.DS_Store", "finder junk");
+    // The listing takes the extended timestamp, else the DOS date; an old Info-ZIP Unix
+    // field beside them names another date, which the tool used to prefer.
+    const std::string oldUnixField = extraBlock(0x5855, le32(1100000000) + le32(1200000000));
+    builder.add("d/stamped.txt", "stamped").centralExtra = extendedTimestampExtra(1500000000) + oldUnixField;
+    ZipMember& dos = builder.add("d/dos.txt", "dos");
+    dos.dosDate = dosDateWord(2019, 6, 30);
+    dos.dosTime = dosTimeWord(12, 0, 0);
+    dos.centralExtra = oldUnixField;
+    dos.localExtra = oldUnixField;
+    builder.members[3].localExtra = extendedTimestampExtra(1500000000) + oldUnixField;
+    builder.write(scratch / "Listing.zip");
+    const std::vector<ArchiveEntry> listed = readZipDirectory(scratch / "Listing.zip");
+
+    extractor().extractArchive(scratch / "Listing.zip", dest, std::nullopt);
+    EXPECT_EQ(namesIn(dest), (std::vector<std::string>{"Listing/", "Listing/Gr\u00F6\u00DF" "e.txt", "Listing/d/", "Listing/d/dos.txt", "Listing/d/stamped.txt"}));
+    const FolderSnapshot whole = snapshotOf(dest / "Listing");
+    EXPECT_EQ(whole.at("d/stamped.txt").mtime, 1500000000);
+    EXPECT_EQ(whole.at("d/dos.txt").mtime, listed[4].modified.value().secondsSinceEpoch());
+
+    // Selected items of the same archive come out the same.
+    extractor().extractItems({"d"}, scratch / "Listing.zip", dest, std::nullopt);
+    const FolderSnapshot selected = snapshotOf(dest / "d");
+    EXPECT_EQ(selected.at("stamped.txt"), whole.at("d/stamped.txt"));
+    EXPECT_EQ(selected.at("dos.txt"), whole.at("d/dos.txt"));
+}
+
+TEST_F(ExtractorTest, AWholeZipThatFailsLeavesNothing)
+{
+    ZipBuilder builder;
+    builder.add("a.txt", "fine", 0);
+    builder.add("b.txt", "damaged", 0).crcField = 1;
+    builder.add("c.txt", "after", 0);
+    builder.write(scratch / "Broken.zip");
+    const auto error = failure<ZipEntryError>([&] { extractor().extractArchive(scratch / "Broken.zip", dest, std::nullopt); });
+    EXPECT_EQ(error.code(), ZipEntryError::Code::damaged);
+    writeFile(scratch / "Fake.zip", std::string(4000, 'z'));
+    EXPECT_THROW(extractor().extractArchive(scratch / "Fake.zip", dest, std::nullopt), ZipError);
+    EXPECT_TRUE(namesIn(dest).empty());
+    EXPECT_FALSE(interaction.progressOpen);
+}
+
+namespace {
+
+mode_t processUmask()
+{
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+unsigned permissionsOf(const std::filesystem::path& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+}  // namespace
+
+TEST_F(ExtractorTest, FilesKeepTheirRecordedPermissionsInEveryEngine)
+{
+    struct Row {
+        const char* path;
+        unsigned recorded;  // 0: none recorded
+        unsigned expected;  // before the umask
+    };
+    const Row rows[] = {
+        {"bin/run", 0755, 0755},      {"bin/data", 0644, 0644},        {"bin/secret", 0600, 0600},
+        {"bin/suid", 04755, 0755},    {"bin/sticky", 03775, 0775},     {"locked/inside.txt", 0644, 0644},
+        {"locked/", 0555, 0555},      {"shared/", 0770, 0770},         {"shared/x", 0640, 0640},
+        {"windows.txt", 0, 0666},
+    };
+    ZipBuilder zip;
+    std::vector<Member> members;
+    for (const Row& row : rows) {
+        const std::string path = row.path;
+        const bool folder = path.ends_with('/');
+        ZipMember& member = folder ? zip.addDirectory(path) : zip.add(path, "content of " + path, 8);
+        if (row.recorded == 0)
+            member.hostSystem = 0;  // a ZIP from Windows: attributes, no mode
+        else
+            member.unixMode((folder ? 0040000 : 0100000) | row.recorded);
+        if (row.recorded != 0)
+            members.push_back((folder ? Member::directory(path) : Member::file(path, "content of " + path)).withPermissions(row.recorded));
+    }
+    // A read-only folder gets its mode only at the end, so it takes the files written into
+    // it, whether its entry comes before them (as in the tar) or after (as in the ZIP).
+    zip.members.push_back(zip.members[6]);
+    zip.members.erase(zip.members.begin() + 6);
+    std::swap(members[5], members[6]);
+    zip.write(scratch / "modes.zip");
+    writeArchive(scratch / "modes.tar", ArchiveLayout::pax, members);
+    const mode_t mask = processUmask();
+
+    const struct {
+        const char* engine;
+        std::function<void(const std::filesystem::path& into)> extract;
+        std::filesystem::path root;  // below `into`
+        bool hasWindowsFile;
+    } engines[] = {
+        {"ZIP writer, selected items", [&](const auto& into) { extractor().extractItems({"bin", "locked", "shared", "windows.txt"}, scratch / "modes.zip", into, std::nullopt); }, "", true},
+        {"ZIP writer, whole archive", [&](const auto& into) { extractor().extractArchive(scratch / "modes.zip", into, std::nullopt); }, "modes", true},
+        {"libarchive writer, selected items", [&](const auto& into) { extractor().extractItems({"bin", "locked", "shared"}, scratch / "modes.tar", into, std::nullopt); }, "", false},
+        {"libarchive writer, whole archive", [&](const auto& into) { extractor().extractArchive(scratch / "modes.tar", into, "unused"); }, "modes", false},
+        {"libarchive writer, ZIP with a password", [&](const auto& into) { extractor().extractItems({"bin", "locked", "shared", "windows.txt"}, scratch / "modes.zip", into, "unused"); }, "", true},
+        {"the tool, whole archive", [&](const auto& into) { extractor().extractArchive(scratch / "modes.tar", into, std::nullopt); }, "modes", false},
+    };
+    for (const auto& engine : engines) {
+        SCOPED_TRACE(engine.engine);
+        ScratchFolder into;
+        engine.extract(into.path());
+        for (const Row& row : rows) {
+            if (row.recorded == 0 && !engine.hasWindowsFile)
+                continue;
+            std::string path = row.path;
+            if (path.ends_with('/'))
+                path.pop_back();
+            EXPECT_EQ(permissionsOf(into.path() / engine.root / path), row.expected & ~mask) << std::oct << row.path;
+        }
+        EXPECT_EQ(readFile(into.path() / engine.root / "locked/inside.txt"), "content of locked/inside.txt");
+        // What a failed run leaves must still go, read-only folders and all.
+        removeTree(into.path() / engine.root / "locked");
+        EXPECT_FALSE(std::filesystem::exists(into.path() / engine.root / "locked"));
     }
 }

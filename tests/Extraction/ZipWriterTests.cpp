@@ -147,10 +147,45 @@ TEST_F(ExtractZipWriter, ADamagedMemberStopsTheWriteAndLeavesNothingOfItself)
         expectNoLeftovers(target.path());
         if (threads == 1)
             sequential = snapshot;
-        // Written in parallel, later members may have been finished as well; nothing else differs.
-        for (const auto& [name, item] : sequential)
-            EXPECT_EQ(snapshot.at(name), item) << name;
+        // Written in parallel, the disk ends as written one after another.
+        EXPECT_EQ(snapshot, sequential);
     }
+}
+
+TEST_F(ExtractZipWriter, NothingAfterAFailedMemberIsLeftWhateverTheThreadsFinished)
+{
+    // The first member fails late, once most of it is decoded; meanwhile other threads are
+    // done with the forty small files after it, which written in order would never exist.
+    std::string big;
+    for (int i = 0; big.size() < 6000000; ++i)
+        big += "line " + std::to_string(i * 7919 % 100003) + " of a long member\n";
+    ZipBuilder builder;
+    builder.addDirectory("docs/");
+    ZipMember& first = builder.add("docs/big.txt", big, 8);
+    first.compressedSizeField = static_cast<std::uint32_t>(deflateRaw(big).size() * 9 / 10);
+    for (int i = 0; i < 40; ++i)
+        builder.add("docs/small" + std::to_string(i) + ".txt", "small " + std::to_string(i), 0);
+    builder.addDirectory("docs/sub/");
+    builder.add("docs/sub/x.txt", "x", 0);
+    builder.write(zip);
+    for (unsigned threads : {1u, 12u}) {
+        ScratchFolder target;
+        EXPECT_THROW(ZipWriter(zip, threads).writeItems({"docs"}, target.path()), ZipEntryError) << threads;
+        EXPECT_EQ(namesIn(target.path()), (std::vector<std::string>{"docs/"})) << threads << " threads";
+        expectNoLeftovers(target.path());
+    }
+}
+
+TEST_F(ExtractZipWriter, ReadsAnArchiveWithBytesInFrontOfIt)
+{
+    // A self-extracting stub before an archive that was written without it.
+    ZipBuilder builder;
+    builder.add("docs/a.txt", "alpha", 8);
+    builder.add("b.txt", "beta", 0);
+    writeFile(zip, std::string(4096, '\x7F') + builder.build());
+    EXPECT_EQ(ZipWriter(zip, 2).writeItems({"docs", "b.txt"}, out), 0);
+    EXPECT_EQ(readFile(out / "docs/a.txt"), "alpha");
+    EXPECT_EQ(readFile(out / "b.txt"), "beta");
 }
 
 TEST_F(ExtractZipWriter, FolderDatesSurviveTheFilesWrittenIntoThem)

@@ -95,14 +95,14 @@ void writeArchive(const std::filesystem::path& path, const std::string& format, 
         switch (member.kind) {
         case ArchiveMember::Kind::file:
             archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_perm(e, 0644);
+            archive_entry_set_perm(e, member.permissions.value_or(0644));
             archive_entry_set_size(e, static_cast<la_int64_t>(member.data.size()));
             for (const auto& [offset, length] : member.sparseRegions)
                 archive_entry_sparse_add_entry(e, offset, length);
             break;
         case ArchiveMember::Kind::directory:
             archive_entry_set_filetype(e, AE_IFDIR);
-            archive_entry_set_perm(e, 0755);
+            archive_entry_set_perm(e, member.permissions.value_or(0755));
             archive_entry_set_size(e, 0);  // cpio refuses an entry without one
             break;
         case ArchiveMember::Kind::symlink:

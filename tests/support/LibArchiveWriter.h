@@ -21,18 +21,26 @@ struct ArchiveMember {
     // Data regions (offset, length) of a sparse file; the rest of `data` is written as holes.
     // Only pax keeps them.
     std::vector<std::pair<std::int64_t, std::int64_t>> sparseRegions;
+    // Mode bits (setuid and the like included); unset gives 0644 for files, 0755 for folders.
+    std::optional<unsigned> permissions = std::nullopt;
+
+    ArchiveMember& withPermissions(unsigned bits)
+    {
+        permissions = bits;
+        return *this;
+    }
 
     static ArchiveMember file(std::string path, std::string data, std::optional<std::int64_t> mtime = std::nullopt)
     {
-        return {std::move(path), Kind::file, std::move(data), mtime, {}};
+        return {std::move(path), Kind::file, std::move(data), mtime, {}, std::nullopt};
     }
     static ArchiveMember directory(std::string path, std::optional<std::int64_t> mtime = std::nullopt)
     {
-        return {std::move(path), Kind::directory, {}, mtime, {}};
+        return {std::move(path), Kind::directory, {}, mtime, {}, std::nullopt};
     }
     static ArchiveMember symlink(std::string path, std::string target, std::optional<std::int64_t> mtime = std::nullopt)
     {
-        return {std::move(path), Kind::symlink, std::move(target), mtime, {}};
+        return {std::move(path), Kind::symlink, std::move(target), mtime, {}, std::nullopt};
     }
 };
 
