@@ -51,3 +51,13 @@ void AgentRegistration::registerAgent(QObject* context)
 }
 
 }  // namespace corvale
+
+namespace corvale {
+
+void AgentRegistration::registerAgain()
+{
+    const Status status = job_.status();
+    perform({true, status == Status::enabled || status == Status::requiresApproval});
+}
+
+}  // namespace corvale

@@ -30,6 +30,8 @@ public:
     // The quick check now and, when it asks for it, the registration on the next turn of
     // the event loop, so that the launch does not wait for the bus.
     void registerAgent(QObject* context);
+    // Registers again now, whatever the quick check says (the information window's button).
+    void registerAgain();
 
 private:
     ServiceRegistration& job_;

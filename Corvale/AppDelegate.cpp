@@ -41,7 +41,6 @@ AppDelegate::~AppDelegate()
     // Each run stops asking and finishes what it is writing before its thread is let go.
     for (ExtractionRunner* run : runs_)
         delete run;
-    delete window_;
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -115,7 +114,14 @@ void AppDelegate::showStartWindow()
     Updater::shared().start();
 }
 
-void AppDelegate::showInfoWindow() {}
+void AppDelegate::showInfoWindow()
+{
+    infoWindow_ = std::make_unique<InfoWindowController>(
+        agentJob_, bundle_, [this] { registration_.registerAgain(); }, [this](QWidget* owner) { return createMenuBar(owner); });
+    window_ = infoWindow_->window();
+    window_->show();
+    activate();
+}
 
 void AppDelegate::reopen()
 {
@@ -145,6 +151,8 @@ void AppDelegate::showRequiredUpdate(const UpdateGate::Required& required)
     window_->show();
     if (infoWindow)
         infoWindow->close();
+    if (infoWindow_)
+        infoWindow_.release()->deleteLater();
     activate();
 }
 

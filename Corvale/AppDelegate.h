@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Corvale/AgentRegistration.h"
+#include "Corvale/InfoWindowController.h"
 #include "Corvale/UpdateGate.h"
 #include "Extraction/ExtractionRun.h"
 #include "Extraction/ExtractorSettings.h"
@@ -47,6 +48,8 @@ public:
     QMenuBar* createMenuBar(QWidget* parent);
 
     void setExtractorSettings(ExtractorSettings settings) { extractorSettings_ = std::move(settings); }
+    void setBundle(BundleInfo bundle) { bundle_ = std::move(bundle); }
+    InfoWindowController* infoWindow() const { return infoWindow_.get(); }
 
     bool handledURL() const { return handledURL_; }
     qint64 activeExtractions() const { return activeExtractions_; }
@@ -73,6 +76,8 @@ private:
     ServiceRegistration& agentJob_;
     AgentRegistration registration_;
     ExtractorSettings extractorSettings_;
+    BundleInfo bundle_;
+    std::unique_ptr<InfoWindowController> infoWindow_;
     QPointer<QWidget> window_;
     bool handledURL_ = false;
     bool quitChosen_ = false;

@@ -1,50 +1,36 @@
 #include "Corvale/DestinationPanel.h"
 
-#include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace corvale {
 
 DestinationPanel::DestinationPanel(const std::filesystem::path& archive, bool itemsSelected, QWidget* parent)
-    : QDialog(parent)
-    , fileDialog_(new QFileDialog(this, Qt::Widget))
-    , message_(new QLabel(messageFor(itemsSelected), this))
+    : QFileDialog(parent), message_(new QLabel(messageFor(itemsSelected), this))
 {
     setWindowTitle(titleFor(archive));
-    fileDialog_->setOption(QFileDialog::DontUseNativeDialog);
-    fileDialog_->setFileMode(QFileDialog::Directory);
-    fileDialog_->setOption(QFileDialog::ShowDirsOnly);
-    fileDialog_->setAcceptMode(QFileDialog::AcceptOpen);
-    fileDialog_->setLabelText(QFileDialog::Accept, tr("Extract"));
-    fileDialog_->setDirectory(QString::fromStdString(archive.parent_path().string()));
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::Directory);
+    setOption(QFileDialog::ShowDirsOnly);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setLabelText(QFileDialog::Accept, tr("Extract"));
+    setDirectory(QString::fromStdString(archive.parent_path().string()));
     message_->setWordWrap(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(message_);
-    layout->addWidget(fileDialog_);
-
-    connect(fileDialog_, &QFileDialog::accepted, this, [this] {
-        const QStringList chosen = fileDialog_->selectedFiles();
-        if (!chosen.isEmpty())
-            chosen_ = std::filesystem::path(chosen.front().toStdString());
-        chosen_ ? accept() : reject();
-    });
-    connect(fileDialog_, &QFileDialog::rejected, this, &QDialog::reject);
-    resize(720, 480);
+    // The dialog lays itself out on a grid; the message takes a row of its own across it.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(message_, grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-void DestinationPanel::showEvent(QShowEvent* event)
+std::optional<std::filesystem::path> DestinationPanel::chosenFolder() const
 {
-    QDialog::showEvent(event);
-    // Typing goes to the name field from the start, so that a folder can be typed as a path;
-    // the file dialog would give the focus to its folder list.
-    QTimer::singleShot(0, this, [this] {
-        if (auto* name = fileDialog_->findChild<QLineEdit*>())
-            name->setFocus(Qt::OtherFocusReason);
-    });
+    if (result() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(chosen.front().toStdString());
 }
 
 QString DestinationPanel::titleFor(const std::filesystem::path& archive)
@@ -56,6 +42,17 @@ QString DestinationPanel::messageFor(bool itemsSelected)
 {
     return itemsSelected ? tr("Choose where to extract the selected items.")
                          : tr("Choose where to extract the archive. A folder named after it will be created.");
+}
+
+void DestinationPanel::showEvent(QShowEvent* event)
+{
+    QFileDialog::showEvent(event);
+    // Typing goes to the name field from the start, so that a folder can be typed as a path;
+    // the dialog would give the keyboard to its folder list.
+    QTimer::singleShot(0, this, [this] {
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 }  // namespace corvale

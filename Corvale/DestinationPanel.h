@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QDialog>
+#include <QFileDialog>
 
 #include <filesystem>
 #include <optional>
 
-class QFileDialog;
 class QLabel;
 
 namespace corvale {
 
-// The folder panel of an extraction run: folders only, new folders allowed, one folder,
-// opening in the archive's folder, with "Extract" as its button. The toolkit's own file
-// dialog sits inside it so that the message can stand above the folder list.
-class DestinationPanel : public QDialog {
+// The folder panel of an extraction run: the toolkit's own file dialog (so that it looks the
+// same on every desktop and can carry the message), folders only, new folders allowed, one
+// folder, opening in the archive's folder, with "Extract" as its button and the name field
+// taking what is typed.
+class DestinationPanel : public QFileDialog {
     Q_OBJECT
 
 public:
@@ -22,18 +22,16 @@ public:
     static QString titleFor(const std::filesystem::path& archive);
     static QString messageFor(bool itemsSelected);
 
-    QFileDialog* fileDialog() const { return fileDialog_; }
+    QFileDialog* fileDialog() { return this; }
     QLabel* messageLabel() const { return message_; }
-    // The folder chosen; none until the panel was accepted.
-    const std::optional<std::filesystem::path>& chosenFolder() const { return chosen_; }
+    // The folder chosen; none unless the panel was accepted.
+    std::optional<std::filesystem::path> chosenFolder() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QFileDialog* fileDialog_;
     QLabel* message_;
-    std::optional<std::filesystem::path> chosen_;
 };
 
 }  // namespace corvale

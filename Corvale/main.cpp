@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     ServiceRegistration agentJob = ServiceRegistration::agent();
     AppDelegate delegate(UpdateGate::shared(), agentJob,
                          AgentRegistration(agentJob, UserDefaults::application(), AgentRegistration::marker(BundleInfo::bundleRoot(), bundle)));
+    delegate.setBundle(bundle);
     QObject::connect(&instance, &SingleInstance::openRequested, &delegate, &AppDelegate::openURLs);
     QObject::connect(&instance, &SingleInstance::activateRequested, &delegate, &AppDelegate::reopen);
     // The name goes first, so that a hand-off sent from now on starts a new process; one that

@@ -86,9 +86,35 @@ TEST_F(AppDelegateTest, AHandOffLaunchShowsNoStartWindowAndQuitsAfterItsRun)
     EXPECT_EQ(panel->messageLabel()->text(), "Choose where to extract the archive. A folder named after it will be created.");
     EXPECT_EQ(panel->fileDialog()->directory().absolutePath(), QString::fromStdString(scratch.path().string()));
     EXPECT_EQ(terminations, 0);
-    panel->fileDialog()->reject();
+    panel->reject();
     ASSERT_TRUE(waitUntil([&] { return terminations == 1; })) << "cancelling ends the run, and the run ends the application";
     EXPECT_EQ(delegate->activeExtractions(), 0);
+}
+
+TEST_F(AppDelegateTest, AUserLaunchStaysWhileItsWindowShowsAndQuitsAtTheEndOfARunOnceItIsClosed)
+{
+    const auto archive = makeZip("later.zip", "a.txt");
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return delegate->window() && delegate->window()->isVisible(); })) << "the information window";
+    EXPECT_EQ(delegate->window(), delegate->infoWindow()->window());
+
+    delegate->openURLs({handOff(archive)});
+    DestinationPanel* panel = panelFor(archive);
+    ASSERT_TRUE(panel);
+    panel->reject();
+    ASSERT_TRUE(waitUntil([&] { return delegate->activeExtractions() == 0; }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(terminations, 0) << "the window is still showing";
+    EXPECT_TRUE(delegate->applicationShouldTerminateAfterLastWindowClosed());
+
+    delegate->openURLs({handOff(archive)});
+    panel = panelFor(archive);
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(delegate->applicationShouldTerminateAfterLastWindowClosed()) << "a run is going";
+    delegate->window()->close();
+    panel->reject();
+    ASSERT_TRUE(waitUntil([&] { return terminations == 1; })) << "the run's end quits, the window being gone";
 }
 
 TEST_F(AppDelegateTest, TwoInterleavedRunsAnsweredInReverseOrder)

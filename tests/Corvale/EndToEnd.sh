@@ -3,7 +3,8 @@
 # with its own XDG_DATA_HOME, corvale launched as a user launches it (it registers the
 # agent there), calls made as the preview makes them (the bus starts corvale-agent on
 # demand, the agent starts corvale with the hand-off, which hands it to the first process),
-# and both runs' destination panels on screen in a real X server, in that first process.
+# and the destination panels answered in that first process, in a real X server, by typing
+# the folder as a person would.
 #   EndToEnd.sh BUNDLE_DIR [TIMINGS_FILE]
 set -euo pipefail
 bundle=$(cd "$1" && pwd)
@@ -82,6 +83,13 @@ panel() {
     return 1
 }
 
+answer() {
+    xdotool windowfocus --sync "\$1" 2> /dev/null
+    sleep 0.3
+    xdotool type --delay 5 "\$2"
+    xdotool key Return
+}
+
 start=\$(now)
 request "$archive" "@as []" | grep -q true || fail "the agent did not answer true"
 first=\$(panel 'Extract “Q3 & Q4 #1.zip”') || fail "no destination panel for the first hand-off: \$(cat "$work/app.err")"
@@ -101,6 +109,18 @@ echo "agent not running: \$cold s; agent running: \$warm s"
 [ -n "$timings" ] && echo "\$cold \$warm" >> "$timings"
 
 kill -0 \$app 2> /dev/null || fail "the first process ended with its runs open"
+
+# The second panel first, then the first one.
+answer "\$second" "$work/out second"
+for _ in \$(seq 100); do [ -f "$work/out second/top.txt" ] && [ -f "$work/out second/docs/readme.txt" ] && break; sleep 0.1; done
+[ -f "$work/out second/docs/readme.txt" ] || fail "the selected items did not land: \$(ls -R "$work/out second")"
+kill -0 \$app 2> /dev/null || fail "the application ended with a run still open"
+answer "\$first" "$work/out first"
+for _ in \$(seq 100); do [ -f "$work/out first/Q3 & Q4 #1/docs/readme.txt" ] && break; sleep 0.1; done
+[ -f "$work/out first/Q3 & Q4 #1/top.txt" ] || fail "the whole archive did not land: \$(ls -R "$work/out first")"
+cmp -s "$work/src/docs/readme.txt" "$work/out first/Q3 & Q4 #1/docs/readme.txt" || fail "contents differ"
+sleep 0.5
+kill -0 \$app 2> /dev/null || fail "a user launch ended while its window was showing"
 exit 0
 SESSION
 chmod +x "$work/session.sh"

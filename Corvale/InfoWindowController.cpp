@@ -1,0 +1,208 @@
+#include "Corvale/InfoWindowController.h"
+
+#include "Controls/Artwork.h"
+#include "Controls/CreditFooter.h"
+#include "Controls/LinkButton.h"
+#include "Controls/RoleLabel.h"
+#include "Controls/TintedImageView.h"
+#include "Corvale/StatusBox.h"
+#include "Platform/Core/DisplayVersion.h"
+#include "Platform/Gui/Fonts.h"
+#include "Platform/Gui/TemplateIcon.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace corvale {
+
+namespace {
+
+constexpr int textWidth = 380;
+constexpr int statusTextWidth = 324;
+
+RoleLabel* wrappingLabel(const QString& text, const QFont& font, Colors::Role role, int maximumWidth, QWidget* parent)
+{
+    auto* label = new RoleLabel(text, font, role, parent);
+    label->setWordWrap(true);
+    label->setMaximumWidth(maximumWidth);
+    return label;
+}
+
+QPixmap applicationIcon()
+{
+    ensureArtwork();
+    QIcon icon(templateResourcePrefix + QStringLiteral("Corvale.svg"));
+    if (icon.isNull())
+        icon = QApplication::windowIcon();
+    return icon.pixmap(QSize(96, 96), qApp->devicePixelRatio());
+}
+
+}  // namespace
+
+InfoWindowController::InfoWindowController(const ServiceRegistration& job, BundleInfo bundle, std::function<void()> registerAgain,
+                                           const std::function<QMenuBar*(QWidget*)>& menuBar)
+    : job_(job), bundle_(std::move(bundle)), registerAgain_(std::move(registerAgain)), window_(std::make_unique<QWidget>())
+{
+    window_->setWindowTitle(QStringLiteral("Corvale"));
+    window_->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    auto* layout = new QVBoxLayout(window_.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (menuBar)
+        layout->setMenuBar(menuBar(window_.get()));
+    layout->addWidget(buildContent());
+    refreshStatus();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window_->move(screen->availableGeometry().center() - window_->rect().center());
+    // The user may have fixed the registration elsewhere; coming back shows the state now.
+    QPointer<InfoWindowController> weakSelf(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [weakSelf](Qt::ApplicationState state) {
+        if (weakSelf && state == Qt::ApplicationActive)
+            weakSelf->refreshStatus();
+    });
+}
+
+InfoWindowController::~InfoWindowController() = default;
+
+QWidget* InfoWindowController::buildContent()
+{
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(32, 44, 32, 28);
+    row->setSpacing(24);
+    row->setAlignment(Qt::AlignTop);
+
+    auto* icon = new QLabel(content);
+    icon->setFixedSize(96, 96);
+    icon->setPixmap(applicationIcon());
+    icon->setScaledContents(true);
+    row->addWidget(icon, 0, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(2);
+    header->setContentsMargins(0, 4, 0, 0);
+    header->addWidget(new RoleLabel(QStringLiteral("Corvale"), Fonts::sized(22, QFont::Bold), Colors::Role::label, content));
+    version_ = wrappingLabel(versionText(bundle_), Fonts::sized(11), Colors::Role::tertiaryLabel, textWidth, content);
+    header->addWidget(version_);
+    column->addLayout(header);
+    column->addSpacing(14);
+
+    column->addWidget(wrappingLabel(tr("Browse archives right in the preview: open an archive with Corvale Preview from the file manager, "
+                                       "open folders with a double-click, and extract everything or just the selected items."),
+                                    Fonts::sized(13), Colors::Role::label, textWidth, content));
+    column->addSpacing(18);
+
+    auto* formats = new QVBoxLayout;
+    formats->setSpacing(4);
+    formats->addWidget(wrappingLabel(tr("Supported formats"), Fonts::sized(11, QFont::DemiBold), Colors::Role::secondaryLabel, textWidth, content));
+    formats->addWidget(wrappingLabel(QStringLiteral("ZIP · 7Z · RAR · TAR · TAR.GZ · TAR.BZ2 · TAR.XZ · TAR.Z · ISO · CPIO · XAR · CAB · GZ · BZ2 · XZ"),
+                                     Fonts::sized(12), Colors::Role::secondaryLabel, textWidth, content));
+    column->addLayout(formats);
+    column->addSpacing(18);
+
+    column->addWidget(buildStatusBox());
+    column->addSpacing(22);
+
+    footer_ = new CreditFooter(content);
+    footer_->supportLink()->setFocusPolicy(Qt::NoFocus);
+    footer_->supportLink()->setToolTip(bundle_.supportPageURL());
+    connect(footer_->supportLink(), &QAbstractButton::clicked, this, &InfoWindowController::openSupport);
+    column->addWidget(footer_, 0, Qt::AlignLeft);
+
+    row->addLayout(column);
+    return content;
+}
+
+QWidget* InfoWindowController::buildStatusBox()
+{
+    auto* box = new StatusBox;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(14, 14, 14, 14);
+    row->setSpacing(10);
+    row->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    statusIcon_ = new TintedImageView(box);
+    statusIcon_->setImageSize(QSize(20, 20));
+    row->addWidget(statusIcon_, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    statusTitle_ = new RoleLabel(QString(), Fonts::sized(13, QFont::DemiBold), Colors::Role::label, box);
+    statusText_ = wrappingLabel(QString(), Fonts::sized(12), Colors::Role::secondaryLabel, statusTextWidth, box);
+    statusText_->setFixedWidth(statusTextWidth);
+    texts->addWidget(statusTitle_);
+    texts->addSpacing(4);
+    texts->addWidget(statusText_);
+    texts->addSpacing(12);
+    settingsButton_ = new QPushButton(tr("Register Again"), box);
+    settingsButton_->setFocusPolicy(Qt::NoFocus);
+    connect(settingsButton_, &QPushButton::clicked, this, &InfoWindowController::openSettings);
+    texts->addWidget(settingsButton_, 0, Qt::AlignLeft);
+    row->addLayout(texts);
+    row->addStretch();
+    return box;
+}
+
+QString InfoWindowController::versionText(const BundleInfo& bundle)
+{
+    return tr("Version %1").arg(displayVersion(bundle.shortVersion(), bundle.buildNumber()));
+}
+
+InfoWindowController::StatusWords InfoWindowController::wordsFor(ServiceRegistration::Status status)
+{
+    using Status = ServiceRegistration::Status;
+    switch (status) {
+    case Status::enabled:
+        return {QStringLiteral("checkmark.circle.fill"), true, tr("Ready to use"),
+                tr("To look inside an archive, open it with Corvale Preview from your file manager’s “Open With” menu, "
+                   "then extract from the preview.")};
+    case Status::requiresApproval:
+        return {QStringLiteral("exclamationmark.triangle.fill"), false, tr("Extraction is blocked"),
+                tr("The session bus has not taken up Corvale’s background service. Choose Register Again; "
+                   "if this stays, log out and back in.")};
+    case Status::notRegistered:
+    case Status::notFound:
+        break;
+    }
+    return {QStringLiteral("exclamationmark.triangle.fill"), false, tr("Extraction isn’t available"),
+            tr("Open Corvale again from the folder where it is installed.")};
+}
+
+void InfoWindowController::refreshStatus()
+{
+    const StatusWords words = wordsFor(job_.status());
+    statusIcon_->setIcon(symbolIcon(words.symbol));
+    statusIcon_->setTint(words.ready ? Colors::Role::systemGreen : Colors::Role::systemOrange);
+    statusTitle_->setText(words.title);
+    statusText_->setText(words.text);
+    // The window is as large as its content, which a longer status text makes taller.
+    window_->layout()->activate();
+    window_->setFixedSize(window_->sizeHint());
+}
+
+void InfoWindowController::openSettings()
+{
+    if (registerAgain_)
+        registerAgain_();
+    refreshStatus();
+}
+
+void InfoWindowController::openSupport()
+{
+    const QUrl page(bundle_.supportPageURL(), QUrl::StrictMode);
+    if (page.isValid() && !page.scheme().isEmpty())
+        QDesktopServices::openUrl(page);
+}
+
+}  // namespace corvale

@@ -1,0 +1,166 @@
+// The application's own windows: the information window's status and texts, and pictures
+// of every window in a light and a dark scheme for people to look at.
+#include "Controls/CreditFooter.h"
+#include "Controls/LinkButton.h"
+#include "Controls/RoleLabel.h"
+#include "Controls/TintedImageView.h"
+#include "Corvale/DestinationPanel.h"
+#include "Corvale/InfoWindowController.h"
+#include "Corvale/PasswordPrompt.h"
+#include "Corvale/ProgressWindow.h"
+#include "Platform/Gui/Colors.h"
+#include "tests/support/GuiFixtures.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace corvale {
+namespace {
+
+using Status = ServiceRegistration::Status;
+
+class SettableJob : public ServiceRegistration {
+public:
+    SettableJob() : ServiceRegistration("test.agent", {}, {}, {}, std::nullopt) {}
+    Status current = Status::enabled;
+    Status status() const override { return current; }
+};
+
+const BundleInfo sampleBundle("com.ostrevan.corvale", "97", "1.0", "", "", "https://example.org/support");
+
+TEST(InfoWindow, EachStatusHasItsSymbolTintAndWords)
+{
+    struct Case {
+        Status status;
+        const char* title;
+        Colors::Role tint;
+    };
+    const Case cases[] = {
+        {Status::enabled, "Ready to use", Colors::Role::systemGreen},
+        {Status::requiresApproval, "Extraction is blocked", Colors::Role::systemOrange},
+        {Status::notRegistered, "Extraction isn’t available", Colors::Role::systemOrange},
+        {Status::notFound, "Extraction isn’t available", Colors::Role::systemOrange},
+    };
+    SettableJob job;
+    InfoWindowController controller(job, sampleBundle, {});
+    for (const Case& c : cases) {
+        job.current = c.status;
+        controller.refreshStatus();
+        EXPECT_EQ(controller.statusTitle()->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(controller.statusIcon()->tint(), c.tint);
+        EXPECT_FALSE(controller.statusIcon()->icon().isNull()) << c.title;
+        EXPECT_FALSE(controller.statusText()->text().isEmpty());
+        for (const char* macPlace : {"System Settings", "Login Items", "Quick Look", "Applications folder", "Finder"})
+            EXPECT_FALSE(controller.statusText()->text().contains(QLatin1String(macPlace))) << c.title;
+    }
+    EXPECT_TRUE(controller.settingsButton()->isVisible() || !controller.window()->isVisible()) << "shown whatever the status";
+    EXPECT_EQ(controller.settingsButton()->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(InfoWindow, RegisterAgainRegistersAndShowsTheNewStatus)
+{
+    SettableJob job;
+    job.current = Status::notRegistered;
+    int registrations = 0;
+    InfoWindowController controller(job, sampleBundle, [&] {
+        ++registrations;
+        job.current = Status::enabled;
+    });
+    EXPECT_EQ(controller.statusTitle()->text(), "Extraction isn’t available");
+    controller.settingsButton()->click();
+    EXPECT_EQ(registrations, 1);
+    EXPECT_EQ(controller.statusTitle()->text(), "Ready to use");
+}
+
+TEST(InfoWindow, VersionText)
+{
+    EXPECT_EQ(InfoWindowController::versionText(BundleInfo("", "97", "1.0", "", "", "")), "Version 1.0 (97)");
+    EXPECT_EQ(InfoWindowController::versionText(BundleInfo("", "", "1.0", "", "", "")), "Version 1.0 (0)");
+    EXPECT_EQ(InfoWindowController::versionText(BundleInfo("", "97", "1.2.97", "", "", "")), "Version 1.2.97");
+    SettableJob job;
+    InfoWindowController controller(job, sampleBundle, {});
+    EXPECT_EQ(controller.versionLabel()->text(), "Version 1.0 (97)");
+    EXPECT_EQ(controller.window()->windowTitle(), "Corvale");
+    EXPECT_EQ(controller.footer()->supportLink()->text(), "Buy Me a Coffee");
+}
+
+QString screenshotFolder()
+{
+    const QString folder = qEnvironmentVariableIsEmpty("CORVALE_SCREENSHOT_DIR") ? QStringLiteral(CORVALE_SCREENSHOT_FOLDER)
+                                                                                 : qEnvironmentVariable("CORVALE_SCREENSHOT_DIR");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QPalette scheme(bool dark)
+{
+    QPalette palette = dark ? test::darkPalette() : test::lightPalette();
+    palette.setColor(QPalette::Button, dark ? QColor(70, 70, 72) : QColor(252, 252, 252));
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::WindowText));
+    palette.setColor(QPalette::Base, dark ? QColor(30, 30, 32) : QColor(255, 255, 255));
+    palette.setColor(QPalette::Text, palette.color(QPalette::WindowText));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
+}
+
+void shoot(QWidget& window, const QString& name, bool dark)
+{
+    window.setPalette(scheme(dark));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const QString path = QDir(screenshotFolder()).filePath(QStringLiteral("%1-%2.png").arg(name, dark ? "dark" : "light"));
+    const QImage image = window.grab().toImage();
+    ASSERT_TRUE(image.save(path)) << path.toStdString();
+    EXPECT_EQ(image.pixelColor(2, 2), scheme(dark).color(QPalette::Window)) << name.toStdString();
+    window.hide();
+}
+
+TEST(AppWindows, Screenshots)
+{
+    test::ScratchFolder scratch;
+    const std::filesystem::path archive = scratch / "Quarterly Reports 2026.zip";
+    for (const bool dark : {false, true}) {
+        PasswordPrompt first(archive, false);
+        shoot(first, "password", dark);
+        PasswordPrompt wrong(archive, true);
+        shoot(wrong, "password-wrong", dark);
+
+        ProgressWindow progress(QStringLiteral("Extracting “A very long archive name from the quarterly planning meeting of the "
+                                               "northern region, final version.tar.gz”…"));
+        EXPECT_EQ(progress.size(), ProgressWindow::contentSize);
+        EXPECT_TRUE(progress.label()->text().startsWith("Extracting “A very long"));
+        EXPECT_TRUE(progress.label()->text().endsWith("final version.tar.gz”…")) << "the middle goes, the extension stays";
+        EXPECT_TRUE(progress.label()->text().contains(QChar(0x2026)));
+        EXPECT_EQ(progress.bar()->minimum(), progress.bar()->maximum()) << "indeterminate";
+        EXPECT_FALSE(progress.windowFlags() & Qt::WindowCloseButtonHint);
+        shoot(progress, "progress-long-name", dark);
+
+        QMessageBox alert(QMessageBox::Warning, QStringLiteral("Corvale"), QStringLiteral("Damaged archive"), QMessageBox::Ok);
+        alert.setInformativeText(QStringLiteral("The archive is incomplete or contains corrupted data.\nCould not extract “Quarterly Reports 2026.zip”."));
+        shoot(alert, "failure-alert", dark);
+
+        DestinationPanel panel(archive, true);
+        shoot(panel, "destination-panel", dark);
+
+        SettableJob job;
+        for (const auto& [status, name] : {std::pair{Status::enabled, "ready"}, std::pair{Status::requiresApproval, "blocked"},
+                                           std::pair{Status::notRegistered, "not-registered"}, std::pair{Status::notFound, "not-found"}}) {
+            job.current = status;
+            InfoWindowController info(job, sampleBundle, {});
+            shoot(*info.window(), QStringLiteral("info-%1").arg(QString::fromLatin1(name)), dark);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvale
