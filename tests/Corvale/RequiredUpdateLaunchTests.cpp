@@ -46,6 +46,13 @@ protected:
         archive = scratch / "a.zip";
     }
 
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        // The gate's alarms belong to this fixture's clock, which goes before the base.
+        gate.reset();
+    }
+
     QString handOff() const { return *HandOffURL::build(QString::fromStdString(archive.string()), {}); }
 
     // Lets queued work run without waiting for anything in particular.
