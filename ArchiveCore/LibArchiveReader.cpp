@@ -76,7 +76,7 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
         if (result < ARCHIVE_WARN || !entry)
             throwLibArchiveFailure(a);
 
-        const bool same = raw ? rawComponents == wanted : matchesComponents(entryPathName(entry), wanted);
+        const bool same = raw ? rawComponents == wanted : matchesComponents(entryPathName(a, entry), wanted);
         if (!same)
             continue;
         if (fileTypeOf(entry) != AE_IFREG)
@@ -213,7 +213,7 @@ std::vector<ArchiveEntry> listArchive(const std::filesystem::path& path, const A
             throwLibArchiveFailure(a);
 
         ArchiveEntry& listed = entries.emplace_back();
-        listed.path = raw ? format.memberName : entryPathName(entry);
+        listed.path = raw ? format.memberName : entryPathName(a, entry);
         const unsigned type = fileTypeOf(entry);
         listed.isDirectory = type == AE_IFDIR;
         listed.isSymlink = type == AE_IFLNK;

@@ -84,14 +84,18 @@ Utf8LocaleGuard::~Utf8LocaleGuard()
         uselocale(static_cast<locale_t>(previous_));
 }
 
-std::string entryPathName(struct archive_entry* entry)
+std::string entryPathName(struct archive* handle, struct archive_entry* entry)
 {
-    // Formats that store UTF-8 themselves (pax, 7z) hand it over unchecked, so both forms go
-    // through the same repair.
-    const char* name = archive_entry_pathname_utf8(entry);
+    // Under the UTF-8 locale of Utf8LocaleGuard the multibyte name holds the stored bytes
+    // when libarchive could not convert them (tar, cpio, a ZIP from Unix), and the converted
+    // name otherwise; the UTF-8 form of an unconvertible name is missing or has lost bytes.
+    const char* name = archive_entry_pathname(entry);
     if (!name)
-        name = archive_entry_pathname(entry);
-    return name ? repairedUtf8(name) : std::string();
+        name = archive_entry_pathname_utf8(entry);
+    if (!name)
+        return {};
+    const bool zip = (archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
+    return decodedName(name, zip ? LegacyCharset::codePage437 : LegacyCharset::latin1);
 }
 
 }  // namespace corvale

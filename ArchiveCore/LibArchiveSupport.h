@@ -52,8 +52,10 @@ private:
     void* previous_ = nullptr;
 };
 
-// The entry's path as UTF-8: the UTF-8 name, else the native name (repaired), else "".
-std::string entryPathName(struct archive_entry* entry);
+// The entry's path as UTF-8, decoded by the rule every reader follows (decodedName): a ZIP
+// archive's names alike whichever reader lists it, and undecodable bytes kept apart; "" for
+// none. The handle tells the format.
+std::string entryPathName(struct archive* handle, struct archive_entry* entry);
 
 // The entry's file type, one of libarchive's AE_IF… values.
 inline unsigned fileTypeOf(struct archive_entry* entry) { return static_cast<unsigned>(archive_entry_filetype(entry)) & AE_IFMT; }

@@ -16,6 +16,14 @@ bool isValidUtf8(std::string_view text);
 // The text unchanged when it is valid, else repaired.
 std::string repairedUtf8(std::string_view text);
 
+// Member names are not repaired but decoded, so that two different names never become one:
+// the bytes as they are when they are valid UTF-8, otherwise every byte of the name read in
+// the format's legacy character set, which maps each byte to a character of its own. ZIP
+// had the IBM PC set before its UTF-8 flag; for every other format Latin-1 stands in for
+// the unknown local one (tar and cpio store bytes in whatever the writer's locale was).
+enum class LegacyCharset { codePage437, latin1 };
+std::string decodedName(std::string_view bytes, LegacyCharset legacy);
+
 // Appends one code point, encoded.
 void appendUtf8(std::string& out, char32_t codePoint);
 

@@ -38,37 +38,6 @@ inline std::uint64_t le64(const std::uint8_t* p) { return le32(p) | (static_cast
 
 // ---- Text -------------------------------------------------------------------------------
 
-// The high half of the IBM PC character set; the low half is ASCII.
-constexpr std::array<char16_t, 128> codePage437High = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
-std::string decodeName(const std::uint8_t* p, std::size_t size, bool utf8Flag)
-{
-    const std::string_view bytes(reinterpret_cast<const char*>(p), size);
-    // A name without the UTF-8 flag that is not valid UTF-8 is in the IBM PC character set, as
-    // the format had it before the flag existed.
-    if (utf8Flag || isValidUtf8(bytes))
-        return repairedUtf8(bytes);
-    std::string out;
-    out.reserve(size * 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (byte < 0x80)
-            out += c;
-        else
-            appendUtf8(out, codePage437High[byte - 0x80]);
-    }
-    return out;
-}
-
 // ---- Time -------------------------------------------------------------------------------
 
 constexpr std::int64_t secondsPerDay = 86400;
@@ -300,7 +269,13 @@ std::optional<std::size_t> findEndRecord(std::span<const std::uint8_t> tail)
     return std::nullopt;
 }
 
-std::string decodeEntryName(std::span<const std::uint8_t> bytes, bool utf8Flag) { return decodeName(bytes.data(), bytes.size(), utf8Flag); }
+std::string decodeEntryName(std::span<const std::uint8_t> bytes)
+{
+    // With the UTF-8 flag or without it, bytes that are not UTF-8 are read as the IBM PC
+    // character set the format had before the flag: a flag over bad bytes is no reason to
+    // let two names become one.
+    return decodedName(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), LegacyCharset::codePage437);
+}
 
 OptionalArchiveTime dosDate(std::uint16_t date, std::uint16_t time)
 {
@@ -358,7 +333,7 @@ std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
             throw ZipError(ZipError::Code::truncated);
 
         ArchiveEntry& entry = entries.emplace_back();
-        entry.path = decodeName(data + nameStart, nameLength, (flags & 0x0800) != 0);
+        entry.path = decodeEntryName({data + nameStart, nameLength});
         entry.isEncrypted = (flags & 1) != 0;
         entry.method = le16(header + 10);
         entry.crc32 = le32(header + 16);

@@ -20,8 +20,8 @@ std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path);
 // Position of the end-of-central-directory signature nearest the end of the tail.
 std::optional<std::size_t> findEndRecord(std::span<const std::uint8_t> tail);
 
-// Strict UTF-8 when valid, else code page 437 (flag clear), else UTF-8 with U+FFFD.
-std::string decodeEntryName(std::span<const std::uint8_t> bytes, bool utf8Flag);
+// The bytes when they are valid UTF-8, else the whole name read as code page 437.
+std::string decodeEntryName(std::span<const std::uint8_t> bytes);
 
 // An MS-DOS date and time in the local time zone; none for a date word of 0.
 OptionalArchiveTime dosDate(std::uint16_t date, std::uint16_t time);

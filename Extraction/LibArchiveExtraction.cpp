@@ -120,7 +120,7 @@ private:
     {
         if (format_.isRawStream())
             return {format_.memberName};
-        return pathComponents(entryPathName(entry));
+        return pathComponents(entryPathName(handle_, entry));
     }
 
     static bool isLeftOut(const Components& components)

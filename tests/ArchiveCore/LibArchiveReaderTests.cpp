@@ -321,7 +321,7 @@ TEST(LibArchiveOpen, HandleIsReadyForHeaders)
     LibArchiveHandle handle = openArchive(path, false, std::string("unused passphrase"));
     struct archive_entry* entry = nullptr;
     ASSERT_EQ(archive_read_next_header(handle.get(), &entry), ARCHIVE_OK);
-    EXPECT_EQ(entryPathName(entry), "only");
+    EXPECT_EQ(entryPathName(handle.get(), entry), "only");
 }
 
 // --- cancellation ---------------------------------------------------------------------------
@@ -654,16 +654,16 @@ static std::string ustarWithName(const std::string& name, const std::string& dat
     return header + body + std::string(1024, '\0');
 }
 
-TEST(LibArchiveNames, InvalidUtf8IsReplacedNotPassedOn)
+TEST(LibArchiveNames, InvalidUtf8IsDecodedNotPassedOn)
 {
     struct Row {
         std::string stored;
         std::string listed;
     };
     const Row rows[] = {
-        {"caf\xE9.txt", "caf\xEF\xBF\xBD.txt"},             // Latin-1
-        {"a\xC3(b", "a\xEF\xBF\xBD(b"},                      // cut-off sequence
-        {"\xED\xA0\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},  // encoded surrogate
+        {"caf\xE9.txt", "caf\u00E9.txt"},          // Latin-1
+        {"a\xC3(b", "a\u00C3(b"},                  // cut-off sequence
+        {"\xED\xA0\x80x", "\u00ED\u00A0\u0080x"},  // encoded surrogate
         {"plain.txt", "plain.txt"},
     };
     ScratchFolder folder;
@@ -681,19 +681,29 @@ TEST(LibArchiveNames, InvalidUtf8IsReplacedNotPassedOn)
     }
 }
 
-// The ZIP reader and libarchive repair a bad name alike, so that the same name reads the same
-// in a .zip and in a .tar.
-TEST(LibArchiveNames, RepairedAsTheZipReaderRepairsThem)
+// A name that is not UTF-8 is read as Latin-1 as a whole, so that two such names stay two;
+// a replacement character would make "caf\xE9" and "caf\xE8" the same name.
+TEST(LibArchiveNames, UndecodableBytesStayApart)
 {
     ScratchFolder folder;
-    for (const std::string stored : {"x\xF0\x9F\x98.txt", "a\xE2\x82x", "caf\xE9.txt", "\xC0\x80z"}) {
-        SCOPED_TRACE(::testing::PrintToString(stored));
+    const struct {
+        std::string stored;
+        std::string listed;
+    } rows[] = {
+        {"caf\xE9.txt", "caf\u00E9.txt"},
+        {"caf\xE8.txt", "caf\u00E8.txt"},
+        {"x\xF0\x9F\x98.txt", "x\u00F0\u009F\u0098.txt"},
+        {"\xC0\x80z", "\u00C0\u0080z"},
+        {"caf\xC3\xA9.txt", "caf\u00E9.txt"},  // valid UTF-8 stays as it is
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.stored));
         const auto path = folder / "odd.tar";
-        writeFile(path, ustarWithName(stored, "x"));
+        writeFile(path, ustarWithName(row.stored, "x"));
         const std::vector<ArchiveEntry> entries = listArchive(path, ArchiveFormat::of(path));
         ASSERT_EQ(entries.size(), 1u);
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(stored.data());
-        EXPECT_EQ(entries[0].path, decodeEntryName({bytes, stored.size()}, true));
+        EXPECT_EQ(entries[0].path, row.listed);
+        EXPECT_EQ(readArchiveEntry(row.listed, path, 100), std::vector<std::uint8_t>{'x'}) << "the listed name is the one that matches";
     }
 }
 

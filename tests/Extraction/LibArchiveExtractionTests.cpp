@@ -339,3 +339,33 @@ TEST_F(ExtractLibArchivePasswords, EncryptedSevenZipEndsInAFailureNotALoop)
             EXPECT_TRUE(name.ends_with("/")) << "a partial file: " << name;
     }
 }
+
+TEST_F(ExtractLibArchive, NamesThatAreNotUtf8StayApartAndMatchTheListing)
+{
+    // A Latin-1 tar: once both names became "caf\uFFFD" and one file overwrote the other.
+    writeTarWithSpecials(scratch / "latin1.tar", {Member::file("d/caf\xE9", "acute"), Member::file("d/caf\xE8", "grave")}, {});
+    EXPECT_EQ(extract(scratch / "latin1.tar", {"d"}), 0);
+    EXPECT_EQ(readFile(out / "d/caf\u00E9"), "acute");
+    EXPECT_EQ(readFile(out / "d/caf\u00E8"), "grave");
+    EXPECT_EQ(extract(scratch / "latin1.tar", {"d/caf\u00E8"}), 0) << "the listed name is the one an item path matches";
+    EXPECT_EQ(readFile(out / "caf\u00E8"), "grave");
+}
+
+TEST_F(ExtractLibArchivePasswords, ZipNamesInCodePage437ComeOutAsTheListingShowsThem)
+{
+    if (!toolAvailable("zip"))
+        GTEST_SKIP() << "zip missing";
+    // Stored as the bytes of the IBM PC character set, without the UTF-8 flag: what the
+    // listing shows as Größe.txt and Grüße.txt.
+    ScratchFolder source;
+    writeFile(source / "Gr\x94\xE1" "e.txt", "oe");
+    writeFile(source / "Gr\x81\xE1" "e.txt", "ue");
+    ASSERT_EQ(runCommand("cd '" + source.path().string() + "' && LC_ALL=C zip -q -P secret '" + (scratch / "cp437.zip").string() + "' Gr*"), 0);
+    EXPECT_EQ(extract(scratch / "cp437.zip", {}, "secret"), 0);
+    EXPECT_EQ(readFile(out / "Gr\u00F6\u00DF" "e.txt"), "oe");
+    EXPECT_EQ(readFile(out / "Gr\u00FC\u00DF" "e.txt"), "ue");
+    ScratchFolder picked;
+    destination = {picked.path(), {}};
+    EXPECT_EQ(extractWithLibArchive({"Gr\u00F6\u00DF" "e.txt"}, scratch / "cp437.zip", picked.path(), "secret", destination.function()), 0);
+    EXPECT_EQ(namesIn(picked.path()), (std::vector<std::string>{"Gr\u00F6\u00DF" "e.txt"}));
+}

@@ -144,7 +144,8 @@ const std::vector<HostileCase>& hostileCases()
                  z.add("bad\xff.txt", "replaced").flags = 0x0800;
              });
          },
-         {{"caf\xc3\xa9.txt", "cp437"}, {"bad\xef\xbf\xbd.txt", "replaced"}},
+         // Flagged or not, bytes that are not UTF-8 are code page 437: 0xFF is U+00A0.
+         {{"caf\xc3\xa9.txt", "cp437"}, {"bad\xc2\xa0.txt", "replaced"}},
          true},
         {"ZipNamesOfDotsOnly",
          [](auto& work, auto&) {
