@@ -4,6 +4,7 @@
 #include "tests/Corvale/AppFixture.h"
 
 #include "Corvale/DestinationPanel.h"
+#include "Corvale/InfoWindowController.h"
 #include "Corvale/RequiredUpdateWindow.h"
 #include "Platform/Core/HandOffURL.h"
 #include "tests/Corvale/FakeClock.h"
@@ -105,6 +106,38 @@ TEST_F(RequiredUpdateLaunchTest, AUserLaunchShowsTheRequiredUpdateWindowAndAHand
 
     delegate->requiredUpdateWindow()->window()->quitButton()->click();
     EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(RequiredUpdateLaunchTest, AVerdictAfterTheInformationWindowShowsTakesItsPlace)
+{
+    server.setAnswer(std::nullopt);
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return delegate->infoWindow() && delegate->infoWindow()->window()->isVisible(); }));
+    QPointer<QWidget> info = delegate->infoWindow()->window();
+    EXPECT_EQ(delegate->window(), info.data());
+
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    server.answerHeld(LocalHttpsServer::Answer {200, requiredDocument, {}});
+    ASSERT_TRUE(waitUntil([&] { return delegate->requiredUpdateWindow() != nullptr; }));
+    settle();
+    EXPECT_EQ(delegate->infoWindow(), nullptr);
+    EXPECT_TRUE(!info || !info->isVisible());
+    EXPECT_EQ(delegate->window(), delegate->requiredUpdateWindow()->window());
+    EXPECT_TRUE(delegate->window()->isVisible());
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(RequiredUpdateLaunchTest, AVerdictKnownBeforeTheStartWindowShowsNoInformationWindow)
+{
+    server.setAnswer(LocalHttpsServer::Answer {200, requiredDocument, {}});
+    gate->start();
+    ASSERT_TRUE(waitUntil([&] { return gate->required().has_value(); }));
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return delegate->requiredUpdateWindow() != nullptr; }));
+    settle();
+    EXPECT_EQ(delegate->infoWindow(), nullptr);
+    EXPECT_EQ(visibleWindows<RequiredUpdateWindow>().size(), 1);
+    EXPECT_EQ(server.requests().size(), 1) << "the launch starts no second check";
 }
 
 TEST_F(RequiredUpdateLaunchTest, AHandOffLaunchWaitsForTheFirstCheckAndStopsBeforeThePanel)
