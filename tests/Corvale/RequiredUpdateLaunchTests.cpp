@@ -6,12 +6,15 @@
 #include "Corvale/DestinationPanel.h"
 #include "Corvale/InfoWindowController.h"
 #include "Corvale/RequiredUpdateWindow.h"
+#include "Corvale/Updater.h"
 #include "Platform/Core/HandOffURL.h"
 #include "tests/Corvale/FakeClock.h"
 #include "tests/Corvale/LocalHttpsServer.h"
 #include "tests/support/ZipBuilder.h"
 
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -138,6 +141,19 @@ TEST_F(RequiredUpdateLaunchTest, AVerdictKnownBeforeTheStartWindowShowsNoInforma
     EXPECT_EQ(delegate->infoWindow(), nullptr);
     EXPECT_EQ(visibleWindows<RequiredUpdateWindow>().size(), 1);
     EXPECT_EQ(server.requests().size(), 1) << "the launch starts no second check";
+}
+
+TEST_F(RequiredUpdateLaunchTest, TheMenuHasNoCheckForUpdatesWithoutAnUpdateFramework)
+{
+    QWidget owner;
+    const QMenuBar* bar = delegate->createMenuBar(&owner);
+    QStringList titles;
+    for (const QAction* menu : bar->actions())
+        for (const QAction* item : menu->menu()->actions())
+            titles.append(item->text());
+    EXPECT_TRUE(titles.contains(QStringLiteral("Quit Corvale"))) << titles.join(u'|').toStdString();
+    EXPECT_FALSE(titles.contains(QStringLiteral("Check for Updates…")));
+    EXPECT_EQ(Updater::shared().controller(), nullptr);
 }
 
 TEST_F(RequiredUpdateLaunchTest, AHandOffLaunchWaitsForTheFirstCheckAndStopsBeforeThePanel)
