@@ -42,6 +42,8 @@ set -u
 unset QT_QPA_PLATFORM
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_DATA_DIRS="$work/none" XDG_RUNTIME_DIR="$work/runtime"
 fail() { echo "FAIL: \$*"; exit 1; }
+# xdotool reads window titles through the locale; the programs under test run without one.
+xdo() { LC_ALL=C.UTF-8 xdotool "\$@"; }
 now() { date +%s.%N; }
 agent=R4XN2PQ8LD.com.ostrevan.corvale.agent
 dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=3 3> "$work/address" &
@@ -76,7 +78,7 @@ request() {
 }
 panel() {
     for _ in \$(seq 200); do
-        found=\$(xdotool search --all --onlyvisible --pid \$app --name "\$1" 2> /dev/null | head -1)
+        found=\$(xdo search --all --onlyvisible --pid \$app --name "\$1" 2> /dev/null | head -1)
         [ -n "\$found" ] && { echo \$found; return 0; }
         sleep 0.05
     done
@@ -84,26 +86,26 @@ panel() {
 }
 
 answer() {
-    xdotool windowfocus --sync "\$1" 2> /dev/null
+    xdo windowfocus --sync "\$1" 2> /dev/null
     sleep 0.3
-    xdotool type --delay 5 "\$2"
-    xdotool key Return
+    xdo type --delay 5 "\$2"
+    xdo key Return
 }
 
 start=\$(now)
 request "$archive" "@as []" | grep -q true || fail "the agent did not answer true"
-first=\$(panel 'Extract “Q3 & Q4 #1.zip”') || fail "no destination panel for the first hand-off: \$(cat "$work/app.err")"
+first=\$(panel '^Extract .*Q3 & Q4 #1\.zip') || fail "no destination panel for the first hand-off: \$(cat "$work/app.err")"
 cold=\$(echo "\$(now) - \$start" | bc)
 bus NameHasOwner \$agent | grep -q true || fail "the agent was not started on demand"
 
 start=\$(now)
 request "$archive" "['docs', 'top.txt']" | grep -q true || fail "the running agent did not answer true"
 for _ in \$(seq 200); do
-    [ \$(xdotool search --all --onlyvisible --pid \$app --name 'Extract “Q3 & Q4 #1.zip”' 2> /dev/null | wc -l) -ge 2 ] && break
+    [ \$(xdo search --all --onlyvisible --pid \$app --name '^Extract .*Q3 & Q4 #1\.zip' 2> /dev/null | wc -l) -ge 2 ] && break
     sleep 0.05
 done
 warm=\$(echo "\$(now) - \$start" | bc)
-second=\$(xdotool search --all --onlyvisible --pid \$app --name 'Extract “Q3 & Q4 #1.zip”' | grep -v "^\$first\$" | head -1)
+second=\$(xdo search --all --onlyvisible --pid \$app --name '^Extract .*Q3 & Q4 #1\.zip' | grep -v "^\$first\$" | head -1)
 [ -n "\$second" ] || fail "the second hand-off did not reach the first process"
 echo "agent not running: \$cold s; agent running: \$warm s"
 [ -n "$timings" ] && echo "\$cold \$warm" >> "$timings"
