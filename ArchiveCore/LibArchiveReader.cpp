@@ -1,6 +1,7 @@
 #include "ArchiveCore/LibArchiveReader.h"
 
 #include "ArchiveCore/LibArchiveSupport.h"
+#include "ArchiveCore/MemberDataReader.h"
 #include "ArchiveCore/PathComponents.h"
 
 #include <archive.h>
@@ -24,6 +25,20 @@ std::uint64_t headerSize(struct archive_entry* entry)
 {
     const la_int64_t size = archive_entry_size(entry);
     return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+}
+
+// How far a member's data reaches, found by reading it to its end: for streams and headers
+// without a size nothing else tells.
+std::uint64_t measureData(struct archive* handle, struct archive_entry* entry, const CancellationFlag* flag)
+{
+    MemberDataReader data(handle, entry, flag);
+    for (;;) {
+        const DataBlock block = data.next();
+        if (block.result == ARCHIVE_EOF)
+            return data.end();
+        if (block.result < ARCHIVE_WARN)
+            throwLibArchiveFailure(handle);
+    }
 }
 
 bool matchesComponents(std::string_view name, const std::vector<std::string>& wanted)
@@ -84,47 +99,29 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
         if (archive_entry_is_encrypted(entry))
             throw LibArchiveError::passwordRequired(false);
 
-        const bool sized = archive_entry_size_is_set(entry);
-        const std::uint64_t declared = sized ? headerSize(entry) : 0;
-        receiver.begin(sized ? std::optional<std::uint64_t>(declared) : std::nullopt);
-
-        // A hole may not reach past the declared size: a legitimate sparse map never does, and
-        // a forged one could otherwise have us produce zeros for ever.
-        const auto checkHole = [&](std::uint64_t end) {
-            if (sized && end > declared)
-                throw LibArchiveError::failed("invalid sparse map: data beyond the member's size", ArchiveProblem::damaged());
-        };
-
+        MemberDataReader data(a, entry, flag);
+        const std::optional<std::uint64_t>& declared = data.declaredSize();
+        receiver.begin(declared);
         std::uint64_t position = 0;
         for (;;) {
-            pollCancellation(flag);
-            const void* buffer = nullptr;
-            std::size_t length = 0;
-            la_int64_t offset = 0;
-            const int blockResult = archive_read_data_block(a, &buffer, &length, &offset);
-            const std::uint64_t at = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
-            if (blockResult == ARCHIVE_EOF) {
+            const DataBlock block = data.next();
+            if (block.result == ARCHIVE_EOF) {
                 // A sparse member that ends in a hole reports its real end only here.
-                if (at > position && sized && at <= declared) {
-                    receiver.reach(at);
-                    receiver.zeros(at - position);
+                if (block.offset > position && declared && block.offset <= *declared) {
+                    receiver.reach(block.offset);
+                    receiver.zeros(block.offset - position);
                 }
                 return;
             }
-            if (blockResult < ARCHIVE_WARN || isChecksumWarning(a, blockResult))
+            if (block.result < ARCHIVE_WARN || isChecksumWarning(a, block.result))
                 throwLibArchiveFailure(a);
-            if (!buffer || length < 1)
-                continue;
-            const std::uint64_t start = std::max(at, position);
-            if (length > UINT64_MAX - start)
-                throw LibArchiveError::failed("invalid block offset", ArchiveProblem::damaged());
-            const std::uint64_t end = start + length;
+            if (block.bytes.empty())
+                continue;  // any other warning
+            const std::uint64_t end = block.offset + block.bytes.size();
             receiver.reach(end);
-            if (start > position) {
-                checkHole(end);
-                receiver.zeros(start - position);
-            }
-            receiver.data({static_cast<const std::uint8_t*>(buffer), length});
+            if (block.offset > position)
+                receiver.zeros(block.offset - position);
+            receiver.data(block.bytes);
             position = end;
         }
     }
@@ -222,21 +219,8 @@ std::vector<ArchiveEntry> listArchive(const std::filesystem::path& path, const A
         std::uint64_t size = sized ? headerSize(entry) : 0;
 
         if (stream || raw || !sized) {
-            std::uint64_t measured = 0;
             // Encrypted data cannot be decoded without the password; its size stays as declared.
-            while (!listed.isEncrypted) {
-                pollCancellation(flag);
-                const void* buffer = nullptr;
-                std::size_t length = 0;
-                la_int64_t offset = 0;
-                const int blockResult = archive_read_data_block(a, &buffer, &length, &offset);
-                if (blockResult == ARCHIVE_EOF)
-                    break;
-                if (blockResult < ARCHIVE_WARN)
-                    throwLibArchiveFailure(a);
-                const std::uint64_t start = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
-                measured = std::max(measured, start + std::min<std::uint64_t>(length, UINT64_MAX - start));
-            }
+            const std::uint64_t measured = listed.isEncrypted ? 0 : measureData(a, entry, flag);
             size = raw ? measured : (sized ? size : measured);
         }
         listed.uncompressedSize = size;

@@ -4,6 +4,7 @@
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/LibArchiveSupport.h"
+#include "ArchiveCore/MemberDataReader.h"
 #include "ArchiveCore/PathComponents.h"
 #include "Extraction/FileSystemOps.h"
 #include "Extraction/OutputFile.h"
@@ -226,30 +227,30 @@ private:
     {
         ensureFolder(target.path.parent_path());
         OutputFile file(target.path, creationMode(recordedPermissions(entry)));
-        if (!copyData(file, encrypted))
+        if (!copyData(entry, file, encrypted))
             return;
         if (archive_entry_size_is_set(entry))
             file.truncate(static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)));
         finishFile(file, entry, target);
     }
 
-    // False when the entry's data could not be read and it was left out.
-    bool copyData(OutputFile& file, bool encrypted)
+    // False when the entry's data could not be read and it was left out. Data that stops
+    // moving forward is no read failure of libarchive's but a damaged archive, and ends the
+    // call.
+    bool copyData(struct archive_entry* entry, OutputFile& file, bool encrypted)
     {
+        MemberDataReader data(handle_, entry);
         for (;;) {
-            const void* buffer = nullptr;
-            std::size_t size = 0;
-            la_int64_t offset = 0;
-            const int result = archive_read_data_block(handle_, &buffer, &size, &offset);
-            if (result == ARCHIVE_EOF)
+            const DataBlock block = data.next();
+            if (block.result == ARCHIVE_EOF)
                 return true;
-            if (isChecksumWarning(handle_, result)) {
+            if (isChecksumWarning(handle_, block.result)) {
                 // Wrong bytes are damage, not a member to pass over: the call ends, and the
                 // file goes with the output file.
                 const std::string message = errorText(handle_);
                 throw LibArchiveError::failed(message, classifyMessage(message));
             }
-            if (result < ARCHIVE_WARN) {
+            if (block.result < ARCHIVE_WARN) {
                 const std::string message = errorText(handle_);
                 if (encrypted) {
                     if (mentionsPassword(message))
@@ -259,11 +260,11 @@ private:
                 ++skipped_;
                 return false;
             }
-            if (buffer && size > 0) {
-                file.writeAt(static_cast<std::uint64_t>(std::max<la_int64_t>(offset, 0)), buffer, size);
-                if (progress_)
-                    progress_->addBytes(static_cast<std::int64_t>(size));
-            }
+            if (block.bytes.empty())
+                continue;  // any other warning
+            file.writeAt(block.offset, block.bytes.data(), block.bytes.size());
+            if (progress_)
+                progress_->addBytes(static_cast<std::int64_t>(block.bytes.size()));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "ArchiveCore/ZipDirectoryReader.h"
 #include "tests/support/LibArchiveWriter.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/XarBuilder.h"
 #include "tests/support/ZipBuilder.h"
 
 #include <QBuffer>
@@ -18,7 +19,9 @@ namespace {
 using test::ArchiveLayout;
 using test::ArchiveMember;
 using test::ScratchFolder;
+using test::XarMember;
 using test::ZipBuilder;
+using test::xarArchive;
 
 // A picture with a distinct top-left quadrant, so that a turned decode can be told apart.
 QImage sampleImage(QSize size)
@@ -165,6 +168,14 @@ TEST_F(PictureLoaderArchives, ACancelledLoadGivesNothing)
     CancellationFlag flag;
     flag.cancel();
     EXPECT_FALSE(PictureLoader::load(archive, std::nullopt, "cat.png", &flag));
+}
+
+TEST_F(PictureLoaderArchives, AMemberWhoseDataStallsEndsByItselfWithNothing)
+{
+    // libarchive hands out the whole picture, then empty blocks for ever.
+    const auto archive = folder / "pictures.xar";
+    test::writeFile(archive, xarArchive({XarMember::stalled("cat.png", png)}));
+    EXPECT_FALSE(PictureLoader::load(archive, std::nullopt, "cat.png", nullptr));
 }
 
 TEST_F(PictureLoaderArchives, AZipWithoutAListedEntryIsReadThroughLibarchive)

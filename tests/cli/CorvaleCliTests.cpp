@@ -1,5 +1,6 @@
 // corvale-cli against the peer tools, on archives those tools make.
 #include "tests/cli/CliRun.h"
+#include "tests/support/XarBuilder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -170,6 +171,28 @@ TEST(CorvaleCli, FailuresGoToStandardErrorOnly)
         else
             EXPECT_THAT(run.err, HasSubstr("usage:")) << c.arguments;
     }
+}
+
+// libarchive answers the second member with its text and then with empty blocks for ever; the
+// commands give up on it as a damaged archive instead of turning at full speed.
+TEST(CorvaleCli, AStalledMemberEndsInDamagedArchive)
+{
+    ScratchFolder scratch;
+    const std::string archive = quoted((scratch / "stalled.xar").string());
+    writeFile(scratch / "stalled.xar", xarArchive({XarMember::compressed("good.txt", "fine"), XarMember::stalled("stalled.txt", "euro")}));
+    const std::string damaged = "Damaged archive\nThe archive is incomplete or contains corrupted data.\n";
+
+    EXPECT_EQ(cli("cat " + archive + " good.txt", scratch).out, "fine");
+    const CommandResult cat = cli("cat " + archive + " stalled.txt", scratch);
+    EXPECT_EQ(cat.status, 1);
+    EXPECT_EQ(cat.out, "euro") << "what came before the stall is already out";
+    EXPECT_EQ(cat.err, damaged);
+
+    std::filesystem::create_directories(scratch / "out");
+    const CommandResult extract = cli("extract " + archive + " stalled.txt -C " + quoted((scratch / "out").string()), scratch);
+    EXPECT_EQ(extract.status, 1);
+    EXPECT_EQ(extract.err.rfind(damaged, 0), 0u) << extract.err;
+    EXPECT_TRUE(std::filesystem::is_empty(scratch / "out")) << "something of the member was left";
 }
 
 TEST(CorvaleCli, TreeJsonHasTheTotals)
