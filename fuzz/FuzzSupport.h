@@ -4,14 +4,17 @@
 // folder for the writers, and a hard stop for anything that breaks a promise.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -22,6 +25,15 @@ namespace corvale::fuzz {
 {
     std::fprintf(stderr, "corvale fuzz check failed: %s\n", what);
     std::abort();
+}
+
+// A machine that cannot give us a scratch folder or a file says nothing about the input, so
+// this is no finding: _Exit leaves before libFuzzer's exit and crash handlers could keep the
+// input as a crash.
+[[noreturn]] inline void setupFailed(const char* what, int error)
+{
+    std::fprintf(stderr, "corvale fuzz setup failed: %s: %s\n", what, std::strerror(error));
+    std::_Exit(75);
 }
 
 inline void check(bool condition, const char* what)
@@ -37,14 +49,14 @@ public:
     MemoryFile() : descriptor_(::memfd_create("corvale-fuzz-input", MFD_CLOEXEC))
     {
         if (descriptor_ < 0)
-            fail("memfd_create");
+            setupFailed("memfd_create", errno);
         path_ = "/proc/self/fd/" + std::to_string(descriptor_);
     }
 
     const std::filesystem::path& write(const std::uint8_t* data, std::size_t size)
     {
         if (::ftruncate(descriptor_, 0) != 0 || ::pwrite(descriptor_, data, size, 0) != static_cast<ssize_t>(size))
-            fail("writing the input");
+            setupFailed("writing the input", errno);
         return path_;
     }
 
@@ -53,21 +65,47 @@ private:
     std::filesystem::path path_;
 };
 
-// One process-private folder under the temporary folder. libarchive picks raw mode and
-// member names by the file's name, so inputs for it need real names.
+// A smoke run must give the same verdict every time (fuzz/run-fuzzers.sh --smoke sets
+// CORVALE_FUZZ_REPEATABLE=1); targets then leave out what changes from one start to the next.
+inline bool repeatableRun()
+{
+    const char* value = std::getenv("CORVALE_FUZZ_REPEATABLE");
+    return value && std::string_view(value) == "1";
+}
+
+// This process's own scratch folder, removed when the process ends. libarchive picks raw
+// mode and member names by the file's name, so inputs for it need real names.
+// fuzz/run-fuzzers.sh runs each target in a folder of its own and names the scratch folder
+// relative to it (CORVALE_FUZZ_WORK): every run then sees the same paths, which a repeatable
+// smoke run needs, since paths reach hash tables and comparisons. Started any other way, a
+// target makes a fresh folder under CORVALE_FUZZ_TMP or the temporary folder.
+inline std::filesystem::path makeWorkFolder()
+{
+    std::error_code error;
+    if (const char* own = std::getenv("CORVALE_FUZZ_WORK"); own && *own) {
+        // Whatever is there was left by an earlier process that did not end normally.
+        std::filesystem::remove_all(own, error);
+        if (error || !std::filesystem::create_directories(own, error))
+            setupFailed("making CORVALE_FUZZ_WORK", error ? error.value() : EEXIST);
+        return own;
+    }
+    const char* base = std::getenv("CORVALE_FUZZ_TMP");
+    const std::filesystem::path root = base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path(error);
+    std::string pattern = (root / "corvale-fuzz-XXXXXX").string();
+    if (error || !::mkdtemp(pattern.data()))
+        setupFailed("making the scratch folder", error ? error.value() : errno);
+    return pattern;
+}
+
 inline const std::filesystem::path& workFolder()
 {
     static const std::filesystem::path folder = [] {
-        const char* base = std::getenv("CORVALE_FUZZ_TMP");
-        std::filesystem::path root = base && *base ? base : (std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path());
-        std::string pattern = (root / "corvale-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            fail("mkdtemp");
+        std::filesystem::path made = makeWorkFolder();
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(workFolder(), ignored);
         });
-        return std::filesystem::path(pattern);
+        return made;
     }();
     return folder;
 }
@@ -75,12 +113,15 @@ inline const std::filesystem::path& workFolder()
 inline std::filesystem::path writeNamedInput(const std::string& name, const std::uint8_t* data, std::size_t size)
 {
     const std::filesystem::path path = workFolder() / "input" / name;
-    std::error_code ignored;
-    std::filesystem::remove_all(path.parent_path(), ignored);
-    std::filesystem::create_directories(path.parent_path());
+    std::error_code error;
+    std::filesystem::remove_all(path.parent_path(), error);
+    if (!error)
+        std::filesystem::create_directories(path.parent_path(), error);
+    if (error)
+        setupFailed("making the input folder", error.value());
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out || (size > 0 && std::fwrite(data, 1, size, out) != size) || std::fclose(out) != 0)
-        fail("writing the named input");
+        setupFailed("writing the named input", errno ? errno : EIO);
     return path;
 }
 
@@ -116,10 +157,12 @@ public:
     GuardedDestination()
     {
         sentinel_ = workFolder() / "sentinel";
-        std::filesystem::create_directories(sentinel_ / "neighbour");
+        std::error_code error;
+        if (!std::filesystem::create_directories(sentinel_ / "neighbour", error) && error)
+            setupFailed("making the sentinel", error.value());
         std::FILE* file = std::fopen((sentinel_ / "neighbour" / "keep.txt").c_str(), "wb");
         if (!file || std::fputs("keep", file) < 0 || std::fclose(file) != 0)
-            fail("making the sentinel");
+            setupFailed("making the sentinel", errno ? errno : EIO);
         before_ = outsideInventory();
     }
 
@@ -128,7 +171,9 @@ public:
     {
         clear();
         destination_ = sentinel_ / "destination";
-        std::filesystem::create_directories(destination_);
+        std::error_code error;
+        if (!std::filesystem::create_directories(destination_, error) && error)
+            setupFailed("making the destination", error.value());
         return destination_;
     }
 

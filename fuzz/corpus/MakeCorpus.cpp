@@ -7,6 +7,7 @@
 #include "tests/support/ZipBuilder.h"
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -14,6 +15,17 @@
 
 using namespace corvale::test;
 namespace fs = std::filesystem;
+
+// libarchive stamps gzip headers, XAR tables of contents and ISO volumes with the time of
+// writing. A smoke run must start from the same seeds every time to be repeatable, so this
+// program's clock stands still: its time() stands in for the C library's, for libarchive too.
+extern "C" std::time_t time(std::time_t* out) noexcept
+{
+    constexpr std::time_t seedTime = 1700000000;
+    if (out)
+        *out = seedTime;
+    return seedTime;
+}
 
 namespace {
 

@@ -75,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::filesystem::path& destination = guard.reset();
     try {
-        ZipWriter writer(archive, (choice & 8) ? 3 : 1);
+        // Worker threads meet the pool's waits in a new order on every run, and with them the
+        // coverage; a repeatable run keeps to one thread.
+        ZipWriter writer(archive, (choice & 8) && !fuzz::repeatableRun() ? 3 : 1);
         const std::int64_t skipped = writer.writeItems(itemsOf(*root, choice), destination);
         fuzz::check(skipped >= 0, "a negative skipped count");
     } catch (const ZipError&) {
