@@ -178,8 +178,10 @@ void applyFolderPermissions(const std::filesystem::path& folder, unsigned record
     struct stat info;
     if (recordedPermissions == 0 || ::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return;
-    // The folder was made with 0777, so what it has is what the umask lets through.
-    ::chmod(folder.c_str(), recordedPermissions & 0777u & info.st_mode);
+    // The folder was made with 0777, so what it has is what the umask lets through. Its owner
+    // keeps read and search whatever the archive says: a folder recorded as 0644 would
+    // otherwise hold the extracted files where the user who asked for them cannot reach them.
+    ::chmod(folder.c_str(), (recordedPermissions & 0777u & info.st_mode) | S_IRUSR | S_IXUSR);
 }
 
 void setModificationTime(const std::filesystem::path& path, std::int64_t secondsSinceEpoch) noexcept

@@ -26,7 +26,8 @@ unsigned creationMode(unsigned recordedPermissions);
 
 // Gives a folder the permission bits the archive records, masked as its creation was (by
 // the umask, or a default ACL): called once everything inside it is written, so that a
-// read-only folder never fails the extraction into it. Nothing for 0; failures are ignored.
+// read-only folder never fails the extraction into it. The owner always keeps read and
+// search, so what was extracted stays reachable. Nothing for 0; failures are ignored.
 void applyFolderPermissions(const std::filesystem::path& folder, unsigned recordedPermissions) noexcept;
 
 // Throws EINVAL for a path no file system can hold: one with a NUL byte, which ZIP names may

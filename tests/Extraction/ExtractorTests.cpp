@@ -409,3 +409,43 @@ TEST_F(ExtractorTest, FilesKeepTheirRecordedPermissionsInEveryEngine)
         EXPECT_FALSE(std::filesystem::exists(into.path() / engine.root / "locked"));
     }
 }
+
+TEST_F(ExtractorTest, ExtractedFoldersStayOpenToTheirOwnerWhateverTheArchiveRecords)
+{
+    // Recorded modes without the owner's read or search bit: honoured as they stand, the
+    // folder would hold its extracted files out of reach of the user who asked for them.
+    const struct {
+        const char* folder;
+        unsigned recorded;
+    } rows[] = {{"plain", 0644}, {"private", 0600}, {"writeonly", 0200}};
+    ZipBuilder zip;
+    std::vector<Member> members;
+    for (const auto& row : rows) {
+        const std::string folder = std::string(row.folder) + "/";
+        zip.addDirectory(folder).unixMode(0040000 | row.recorded);
+        zip.add(folder + "inside.txt", "inside", 8);
+        members.push_back(Member::directory(folder).withPermissions(row.recorded));
+        members.push_back(Member::file(folder + "inside.txt", "inside"));
+    }
+    zip.write(scratch / "closed.zip");
+    writeArchive(scratch / "closed.tar", ArchiveLayout::pax, members);
+    std::vector<std::string> items;
+    for (const auto& row : rows)
+        items.emplace_back(row.folder);
+
+    const struct {
+        const char* engine;
+        std::filesystem::path archive;
+    } engines[] = {{"ZIP writer", scratch / "closed.zip"}, {"libarchive writer", scratch / "closed.tar"}};
+    for (const auto& engine : engines) {
+        SCOPED_TRACE(engine.engine);
+        ScratchFolder into;
+        extractor().extractItems(items, engine.archive, into.path(), std::nullopt);
+        for (const auto& row : rows) {
+            const unsigned mode = permissionsOf(into.path() / row.folder);
+            EXPECT_EQ(mode & (S_IRUSR | S_IXUSR), unsigned(S_IRUSR | S_IXUSR)) << row.folder << " " << std::oct << mode;
+            EXPECT_EQ(mode & 0077 & ~row.recorded, 0u) << row.folder << " gained bits for others: " << std::oct << mode;
+            EXPECT_EQ(readFile(into.path() / row.folder / "inside.txt"), "inside") << row.folder;
+        }
+    }
+}
