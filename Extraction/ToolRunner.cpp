@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -161,6 +162,20 @@ std::int32_t waitForExit(pid_t child)
     return -1;
 }
 
+// Our environment with a UTF-8 locale. Names are UTF-8 everywhere in this program, and in the
+// POSIX locale, which a minimal system, a container or a cron job has, bsdtar refuses every
+// non-ASCII name ("Pathname cannot be converted ... to current locale").
+std::vector<std::string> toolEnvironment()
+{
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::string_view(*variable).substr(0, 7) != "LC_ALL=")
+            variables.emplace_back(*variable);
+    }
+    variables.emplace_back("LC_ALL=C.UTF-8");
+    return variables;
+}
+
 }  // namespace
 
 ToolResult runTool(const std::filesystem::path& executable, const std::vector<std::string>& arguments)
@@ -177,11 +192,16 @@ ToolResult runTool(const std::filesystem::path& executable, const std::vector<st
     for (std::string& argument : copies)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = toolEnvironment();
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
 
     pid_t child = 0;
     {
         SpawnSetup setup(writer.get());
-        if (const int error = ::posix_spawn(&child, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ))
+        if (const int error = ::posix_spawn(&child, program.c_str(), setup.actions(), setup.attributes(), argv.data(), envp.data()))
             throw std::system_error(error, std::generic_category(), "Cannot start " + program);
     }
     writer.close();  // the tool holds the only writer now, so end of file means it is done

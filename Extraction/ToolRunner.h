@@ -22,7 +22,9 @@ struct ToolResult {
 // Starts the executable with these arguments, passed as they are (no shell), and waits for
 // it to end, in a session of its own without a controlling terminal. Standard input and
 // output are /dev/null; standard error is read while the tool runs, so that a chatty tool
-// never blocks on a full pipe. Blocks the calling thread. A tool that cannot be started throws std::system_error.
+// never blocks on a full pipe. The tool gets our environment with LC_ALL=C.UTF-8, whatever
+// locale we run in. Blocks the calling thread. A tool that cannot be started throws
+// std::system_error.
 ToolResult runTool(const std::filesystem::path& executable, const std::vector<std::string>& arguments);
 
 }  // namespace corvale

@@ -19,14 +19,15 @@ struct CommandResult {
 struct ExtractCommand : ::testing::Test {
     ScratchFolder scratch;
     std::filesystem::path source = scratch / "source";
+    std::string environment;  // variables to start the command with, "NAME=value ..."
 
     // Runs corvale-cli extract without a terminal, so that nothing can be asked there.
     CommandResult cli(const std::string& arguments, const std::string& input = "")
     {
         writeFile(scratch / "stdin", input);
-        const std::string command = "setsid " + std::string(CORVALE_CLI) + " extract " + arguments + " <'" + (scratch / "stdin").string() + "' 2>'" +
-                                    (scratch / "stderr").string() + "'";
-        const int status = runCommand(command);
+        const std::string command = "env " + environment + " setsid " + std::string(CORVALE_CLI) + " extract " + arguments + " <'" +
+                                    (scratch / "stdin").string() + "' 2>'" + (scratch / "stderr").string() + "'";
+        const int status = runProgram(command);
         return {status, readFile(scratch / "stderr")};
     }
 
@@ -98,6 +99,32 @@ TEST_F(ExtractCommand, WritesWhatBsdtarWrites)
         const CommandResult itemsRun = cli(quoted(archive) + " docs empty top.txt zero -C " + quoted(items));
         EXPECT_EQ(itemsRun.status, 0) << itemsRun.standardError;
         EXPECT_EQ(snapshotOf(items), expected);
+    }
+}
+
+// A minimal system, a container or a cron job has no locale at all; names outside ASCII must
+// come out all the same, whichever engine writes them.
+TEST_F(ExtractCommand, NonAsciiNamesWithoutALocale)
+{
+    std::filesystem::create_directories(source / "Café");
+    writeFile(source / "Café/Notes 10 – naïve.txt", "notes\n");
+    environment = "-u LANG -u LC_CTYPE LC_ALL=POSIX";
+    for (const auto& [name, command] : {std::pair{"by-7zz.7z", "7zz a -bd"}, std::pair{"by-bsdtar.tar.gz", "bsdtar -czf"}}) {
+        if (!toolAvailable(std::string(command).substr(0, std::string(command).find(' '))))
+            continue;
+        SCOPED_TRACE(name);
+        const std::filesystem::path archive = scratch / name;
+        ASSERT_EQ(runCommand("cd " + quoted(source) + " && " + command + " " + quoted(archive) + " Café >/dev/null"), 0);
+        const std::filesystem::path whole = fresh(std::string("whole-") + name);
+        const CommandResult wholeRun = cli(quoted(archive) + " -C " + quoted(whole));
+        EXPECT_EQ(wholeRun.status, 0) << wholeRun.standardError;
+        const std::string stem = archive.filename().string().substr(0, archive.filename().string().find('.'));
+        EXPECT_EQ(namesIn(whole / stem), (std::vector<std::string> {"Café/", "Café/Notes 10 – naïve.txt"}));
+
+        const std::filesystem::path items = fresh(std::string("items-") + name);
+        const CommandResult itemsRun = cli(quoted(archive) + " 'Café/Notes 10 – naïve.txt' -C " + quoted(items));
+        EXPECT_EQ(itemsRun.status, 0) << itemsRun.standardError;
+        EXPECT_EQ(readFile(items / "Notes 10 – naïve.txt"), "notes\n");
     }
 }
 

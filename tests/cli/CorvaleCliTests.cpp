@@ -14,6 +14,11 @@ using ::testing::HasSubstr;
 
 namespace {
 
+// The peer tools read and write names through the locale; ours do not. Fixtures (runCommand)
+// and peers run under a UTF-8 locale, so that the comparison holds when the test itself runs
+// without one.
+CommandResult peer(const std::string& commandLine, const ScratchFolder& scratch) { return capture(inToolLocale(commandLine), scratch); }
+
 std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> result;
@@ -54,10 +59,6 @@ void makeSourceTree(const ScratchFolder& scratch)
     writeFile(scratch / "src/docs/deep/data.bin", bytes);
 }
 
-// The peer tools read and write names through the locale; ours do not. Fixtures and peers run
-// under a UTF-8 locale, so that the comparison holds when the test itself runs without one.
-const std::string peerLocale = "LC_ALL=C.UTF-8 ";
-
 bool haveTools(std::initializer_list<const char*> tools)
 {
     return std::all_of(tools.begin(), tools.end(), [](const char* tool) { return toolAvailable(tool); });
@@ -72,19 +73,19 @@ TEST(CorvaleCli, ListAgreesWithThePeerTools)
     ScratchFolder scratch;
     makeSourceTree(scratch);
     const std::string src = quoted((scratch / "src").string());
-    ASSERT_EQ(runCommand("export " + peerLocale + "&& cd " + src + " && zip -qr ../a.zip . && bsdtar -czf ../a.tar.gz . && bsdtar -cJf ../a.tar.xz . && "
+    ASSERT_EQ(runCommand("cd " + src + " && zip -qr ../a.zip . && bsdtar -czf ../a.tar.gz . && bsdtar -cJf ../a.tar.xz . && "
                          "7zz a -bd ../a.7z . >/dev/null && bsdtar --format=cpio -cf ../a.cpio ."),
               0);
 
     const CommandResult zipList = cli("list --json " + quoted((scratch / "a.zip").string()), scratch);
     ASSERT_EQ(zipList.status, 0) << zipList.err;
-    EXPECT_EQ(jsonPaths(zipList.out), lines(capture(peerLocale + "unzip -Z1 " + quoted((scratch / "a.zip").string()), scratch).out));
+    EXPECT_EQ(jsonPaths(zipList.out), lines(peer("unzip -Z1 " + quoted((scratch / "a.zip").string()), scratch).out));
 
     for (const char* name : {"a.tar.gz", "a.tar.xz", "a.7z", "a.cpio"}) {
         const std::string archive = quoted((scratch / name).string());
         const CommandResult ours = cli("list --json " + archive, scratch);
         ASSERT_EQ(ours.status, 0) << name << ": " << ours.err;
-        EXPECT_EQ(sorted(jsonPaths(ours.out)), sorted(lines(capture(peerLocale + "bsdtar -tf " + archive, scratch).out))) << name;
+        EXPECT_EQ(sorted(jsonPaths(ours.out)), sorted(lines(peer("bsdtar -tf " + archive, scratch).out))) << name;
     }
 }
 
@@ -115,7 +116,7 @@ TEST(CorvaleCli, CatStreamsTheSameBytesAsThePeerTools)
     ScratchFolder scratch;
     makeSourceTree(scratch);
     const std::string src = quoted((scratch / "src").string());
-    ASSERT_EQ(runCommand("export " + peerLocale + "&& cd " + src + " && zip -qr ../a.zip . && bsdtar -czf ../a.tar.gz docs readme.txt && 7zz a -bd ../a.7z . >/dev/null && "
+    ASSERT_EQ(runCommand("cd " + src + " && zip -qr ../a.zip . && bsdtar -czf ../a.tar.gz docs readme.txt && 7zz a -bd ../a.7z . >/dev/null && "
                          "gzip -c docs/deep/data.bin > ../data.bin.gz"),
               0);
     const std::string expected = readFile(scratch / "src/docs/deep/data.bin");
@@ -129,8 +130,8 @@ TEST(CorvaleCli, CatStreamsTheSameBytesAsThePeerTools)
         EXPECT_EQ(ours.status, 0) << c.archive << ": " << ours.err;
         EXPECT_TRUE(ours.out == expected) << c.archive << " " << c.item << ": " << ours.out.size() << " bytes";
     }
-    const CommandResult peer = capture(peerLocale + "unzip -p " + quoted((scratch / "a.zip").string()) + " 'docs/Notes 10 – café.txt'", scratch);
-    EXPECT_EQ(cli("cat " + quoted((scratch / "a.zip").string()) + " 'docs/Notes 10 – café.txt'", scratch).out, peer.out);
+    const CommandResult unzipped = peer("unzip -p " + quoted((scratch / "a.zip").string()) + " 'docs/Notes 10 – café.txt'", scratch);
+    EXPECT_EQ(cli("cat " + quoted((scratch / "a.zip").string()) + " 'docs/Notes 10 – café.txt'", scratch).out, unzipped.out);
 }
 
 TEST(CorvaleCli, FailuresGoToStandardErrorOnly)

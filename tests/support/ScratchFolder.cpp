@@ -44,7 +44,18 @@ std::string readFile(const std::filesystem::path& path)
     return text.str();
 }
 
+std::string inToolLocale(const std::string& commandLine)
+{
+    // C.UTF-8 is always there on Debian; LC_ALL also outranks a LC_CTYPE of another charset.
+    return "export LC_ALL=C.UTF-8; " + commandLine;
+}
+
 int runCommand(const std::string& commandLine)
+{
+    return runProgram(inToolLocale(commandLine));
+}
+
+int runProgram(const std::string& commandLine)
 {
     const int status = std::system(commandLine.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
