@@ -5,6 +5,7 @@
 #include "Extraction/Extractor.h"
 #include "Extraction/ExtractorError.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TreeWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -46,23 +47,19 @@ inline std::string engineName(Engine engine)
 inline std::map<std::string, std::string> treeState(const std::filesystem::path& folder, const std::filesystem::path& excluded = {})
 {
     std::map<std::string, std::string> state;
-    std::error_code error;
-    auto it = std::filesystem::recursive_directory_iterator(folder, error);
-    for (; !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (!excluded.empty() && it->path() == excluded) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        struct stat info {};
-        ::lstat(it->path().c_str(), &info);
+    const std::string skipped = excluded.empty() ? std::string() : excluded.lexically_relative(folder).string();
+    walkTree(folder, [&](const TreeItem& item) {
+        if (!skipped.empty() && item.relative == skipped)
+            return false;
+        const struct stat& info = item.info;
         std::string value = std::to_string(info.st_mode) + " " + std::to_string(info.st_size) + " " + std::to_string(info.st_mtime);
         if (S_ISLNK(info.st_mode))
-            value += " -> " + std::filesystem::read_symlink(it->path()).string();
+            value += " -> " + item.linkTarget();
         if (S_ISREG(info.st_mode))
-            value += " " + readFile(it->path());
-        // Lexical: resolving every component of a deep path again would cost minutes.
-        state[it->path().lexically_relative(folder).string()] = value;
-    }
+            value += " " + item.contents();
+        state[std::string(item.relative)] = value;
+        return true;
+    });
     return state;
 }
 
@@ -108,12 +105,11 @@ public:
     // Our own writers make folders and regular files only, and leave no temporary files.
     void expectOnlyFilesAndFolders() const
     {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(chosen())) {
-            struct stat info {};
-            ::lstat(entry.path().c_str(), &info);
-            EXPECT_TRUE(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) << entry.path() << " is neither a file nor a folder";
-            EXPECT_NE(entry.path().filename().string().rfind(".corvale-", 0), 0u) << entry.path() << " is a temporary file left behind";
-        }
+        walkTree(chosen(), [](const TreeItem& item) {
+            EXPECT_TRUE(S_ISREG(item.info.st_mode) || item.isFolder()) << item.relative << " is neither a file nor a folder";
+            EXPECT_NE(item.name.rfind(".corvale-", 0), 0u) << item.relative << " is a temporary file left behind";
+            return true;
+        });
     }
 
 private:

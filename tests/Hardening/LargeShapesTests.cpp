@@ -23,6 +23,7 @@
 #include <functional>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -95,6 +96,43 @@ TEST(DeepPath, ZipWriterRefusesWhatTheFileSystemCannotHold)
     EXPECT_THAT(describe(error), ::testing::StartsWith("system_error"));
     folders.expectNothingElseTouched();
     folders.expectOnlyFilesAndFolders();
+}
+
+// The walks that check and clean up after the deep cases hold no descriptor per level: the
+// usual limit of 1024 is well below the depth the ZIP writer reaches. Here the limit is 64
+// and the tree 300 deep, with a read-only folder on the way and a link that must not be
+// followed out of it.
+TEST(DeepPath, FixturesWalkAndRemoveBelowTheDescriptorLimit)
+{
+    ScratchFolder work;
+    writeFile(work / "outside.txt", "stays");
+    const std::filesystem::path tree = work / "tree";
+    std::filesystem::create_directories(tree / deepPath(300, "bottom"));
+    writeFile(tree / deepPath(300, "bottom/leaf.txt"), "leaf");
+    std::filesystem::create_symlink(work / "outside.txt", tree / deepPath(150, "link"));
+    std::filesystem::permissions(tree / deepPath(100, "d"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::map<std::string, std::string> state;
+    std::string failure;
+    try {
+        state = treeState(tree);
+        removeTree(tree);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(state.size(), 302u);  // 299 folders d, bottom, leaf.txt, link
+    EXPECT_THAT(state[deepPath(300, "bottom/leaf.txt")], ::testing::EndsWith(" leaf"));
+    EXPECT_THAT(state[deepPath(150, "link")], ::testing::EndsWith(" -> " + (work / "outside.txt").string()));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tree)));
+    EXPECT_EQ(readFile(work / "outside.txt"), "stays");
 }
 
 // A million entries in one folder, listed from a directory built by hand (every header

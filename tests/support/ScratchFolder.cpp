@@ -1,9 +1,15 @@
 #include "tests/support/ScratchFolder.h"
 
+#include "tests/support/TreeWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,19 +19,17 @@ ScratchFolder::ScratchFolder()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "corvale-test-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
+        throw std::system_error(errno, std::generic_category(), "cannot make a scratch folder " + pattern);
     path_ = pattern;
 }
 
 ScratchFolder::~ScratchFolder()
 {
-    std::error_code ignored;
-    // Tests may leave read-only folders behind; make them writable so removal succeeds.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored); it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_directory(ignored) && !it->is_symlink(ignored))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    try {
+        removeTree(path_);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "scratch folder left behind: " << error.what();
     }
-    std::filesystem::remove_all(path_, ignored);
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes)

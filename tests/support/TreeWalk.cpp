@@ -1,0 +1,191 @@
+#include "tests/support/TreeWalk.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace corvale::test {
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::filesystem::path& root, std::string_view relative)
+{
+    const int error = errno;
+    throw std::system_error(error, std::generic_category(), what + " " + (relative.empty() ? root : root / relative).string());
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+struct Entry {
+    std::string name;
+    struct stat info {};
+};
+
+// Everything a folder holds, read in one go so that its descriptor can be closed before the
+// walk goes deeper.
+std::vector<Entry> entriesOf(int folder, const std::filesystem::path& root, std::string_view relative)
+{
+    // A descriptor of its own: one shared with `folder` would share its read position too.
+    DIR* stream = nullptr;
+    if (const int own = ::openat(folder, ".", folderFlags); own >= 0 && !(stream = ::fdopendir(own)))
+        ::close(own);
+    if (!stream)
+        fail("cannot read", root, relative);
+    std::vector<Entry> entries;
+    errno = 0;
+    while (const dirent* found = ::readdir(stream)) {
+        const std::string_view name = found->d_name;
+        if (name == "." || name == "..")
+            continue;
+        Entry entry {std::string(name)};
+        if (::fstatat(folder, entry.name.c_str(), &entry.info, AT_SYMLINK_NOFOLLOW) == 0)
+            entries.push_back(std::move(entry));
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(stream);
+    if (error != 0) {
+        errno = error;
+        fail("cannot read", root, relative);
+    }
+    return entries;
+}
+
+// A folder on the way down: what it holds, how far the walk has got through it, and what it
+// is in its parent, for `leave`.
+struct Level {
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+    std::size_t nameAt = 0;  // where its name starts in the relative path
+    struct stat info {};
+};
+
+}  // namespace
+
+std::string TreeItem::contents() const
+{
+    const Descriptor file(::openat(folder, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    std::string bytes;
+    if (!file)
+        return bytes;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(file.get(), buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    return bytes;
+}
+
+std::string TreeItem::linkTarget() const
+{
+    std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    const ssize_t got = ::readlinkat(folder, std::string(name).c_str(), target.data(), target.size());
+    target.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return target;
+}
+
+void walkTree(const std::filesystem::path& root, const std::function<bool(const TreeItem&)>& enter,
+              const std::function<void(const TreeItem&)>& leave)
+{
+    Descriptor current(::open(root.c_str(), folderFlags));
+    if (!current)
+        fail("cannot open", root, {});
+    std::string relative;  // of the current folder; grows and shrinks in place, so deep walks stay linear
+    std::vector<Level> levels;
+    levels.push_back({entriesOf(current.get(), root, relative)});
+    while (true) {
+        Level& level = levels.back();
+        if (level.next < level.entries.size()) {
+            const Entry& entry = level.entries[level.next++];
+            const std::size_t nameAt = relative.empty() ? 0 : relative.size() + 1;
+            const std::size_t parentEnd = relative.size();
+            relative += (relative.empty() ? "" : "/") + entry.name;
+            const TreeItem item {current.get(), std::string_view(relative).substr(nameAt), relative, entry.info};
+            if (!enter(item) || !item.isFolder()) {
+                relative.resize(parentEnd);
+                continue;
+            }
+            if (Descriptor child(::openat(current.get(), entry.name.c_str(), folderFlags)); child)
+                current = std::move(child);  // the parent's descriptor is closed as `child` goes
+            else
+                fail("cannot open", root, relative);
+            const struct stat info = entry.info;
+            levels.push_back({entriesOf(current.get(), root, relative), 0, nameAt, info});
+            continue;
+        }
+        if (levels.size() == 1)
+            return;
+        const Level done = std::move(levels.back());
+        levels.pop_back();
+        // Back up through "..": the walk keeps names, not a descriptor per level.
+        if (Descriptor parent(::openat(current.get(), "..", folderFlags)); parent)
+            current = std::move(parent);
+        else
+            fail("cannot go back up from", root, relative);
+        if (leave)
+            leave({current.get(), std::string_view(relative).substr(done.nameAt), relative, done.info});
+        relative.resize(done.nameAt == 0 ? 0 : done.nameAt - 1);
+    }
+}
+
+void removeTree(const std::filesystem::path& root)
+{
+    struct stat info {};
+    if (::lstat(root.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return;
+        fail("cannot look at", root, {});
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        if (::unlink(root.c_str()) != 0)
+            fail("cannot remove", root, {});
+        return;
+    }
+    // Tests leave read-only folders behind on purpose; each is made writable before its
+    // contents go.
+    if (::chmod(root.c_str(), (info.st_mode & 07777) | S_IRWXU) != 0)
+        fail("cannot make writable", root, {});
+    walkTree(
+        root,
+        [&root](const TreeItem& item) {
+            const std::string name(item.name);
+            if (item.isFolder()) {
+                if (::fchmodat(item.folder, name.c_str(), (item.info.st_mode & 07777) | S_IRWXU, 0) != 0)
+                    fail("cannot make writable", root, item.relative);
+                return true;
+            }
+            if (::unlinkat(item.folder, name.c_str(), 0) != 0)
+                fail("cannot remove", root, item.relative);
+            return false;
+        },
+        [&root](const TreeItem& item) {
+            if (::unlinkat(item.folder, std::string(item.name).c_str(), AT_REMOVEDIR) != 0)
+                fail("cannot remove", root, item.relative);
+        });
+    if (::rmdir(root.c_str()) != 0)
+        fail("cannot remove", root, {});
+}
+
+}  // namespace corvale::test
