@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QPalette>
@@ -22,13 +23,12 @@ using test::ArchiveMember;
 using test::ZipBuilder;
 using Display = PreviewViewController::Display;
 
+// CORVALE_SCREENSHOT_DIR, or screenshots/ in the build folder, which is the builder's own: a
+// shared folder under /tmp belongs to whoever ran the tests first.
 QString screenshotFolder()
 {
-    const QString folder = qEnvironmentVariableIsEmpty("CORVALE_SCREENSHOT_DIR")
-                               ? QDir::temp().filePath(QStringLiteral("corvale-screenshots"))
-                               : qEnvironmentVariable("CORVALE_SCREENSHOT_DIR");
-    QDir().mkpath(folder);
-    return folder;
+    return qEnvironmentVariableIsEmpty("CORVALE_SCREENSHOT_DIR") ? QStringLiteral(CORVALE_SCREENSHOT_DEFAULT_DIR)
+                                                                 : qEnvironmentVariable("CORVALE_SCREENSHOT_DIR");
 }
 
 std::string png(QSize size, QColor colour)
@@ -80,7 +80,10 @@ protected:
     {
         QCoreApplication::processEvents();
         const QPixmap picture = widget.grab();
-        const QString path = QDir(screenshotFolder()).filePath(name + QStringLiteral(".png"));
+        const QString folder = screenshotFolder();
+        ASSERT_TRUE(QDir().mkpath(folder) && QFileInfo(folder).isWritable())
+            << "cannot make or write to the screenshot folder " << folder.toStdString() << "; CORVALE_SCREENSHOT_DIR names another";
+        const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
         ASSERT_TRUE(picture.save(path)) << path.toStdString();
         std::cout << "screenshot: " << path.toStdString() << '\n';
     }
