@@ -28,8 +28,12 @@ public:
     }
     ~PrivateBus()
     {
-        daemon_.kill();
-        daemon_.waitForFinished(2000);
+        // SIGTERM lets the daemon remove its socket from /tmp; SIGKILL would leave it there.
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(5000)) {
+            daemon_.kill();
+            daemon_.waitForFinished(2000);
+        }
     }
     const QString& address() const { return address_; }
 

@@ -9,11 +9,16 @@ host="$bundle/bin/corvale-preview"
 cli="$bundle/bin/corvale-cli"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
+# Without a runtime folder of the session's (su, cron, a container) Qt would make
+# /tmp/runtime-$USER and leave it there.
+export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$XDG_CONFIG_HOME" "$HOME" "$work/src/docs"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 echo hello > "$work/src/readme.txt"
 head -c 20000 /dev/zero > "$work/src/docs/zeros.bin"
-(cd "$work/src" && zip -qr "$work/made-by-zip.zip" . && 7zz a -bso0 -bsp0 "$work/made-by-7zz.7z" . && bsdtar -cf "$work/made-by-bsdtar.tar" .)
+# The packaged tools get a UTF-8 locale, which a minimal system lacks; our programs run in
+# whatever locale there is.
+(export LC_ALL=C.UTF-8; cd "$work/src" && zip -qr "$work/made-by-zip.zip" . && 7zz a -bso0 -bsp0 "$work/made-by-7zz.7z" . && bsdtar -cf "$work/made-by-bsdtar.tar" .)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -54,6 +59,7 @@ if kill -0 \$pid 2> /dev/null; then echo "Escape did not close the window"; kill
 wait \$pid
 SESSION
 chmod +x "$work/session.sh"
-xvfb-run -a -s "-screen 0 1280x800x24" "$work/session.sh" || fail "window session: $(cat "$work/host.err" 2>/dev/null)"
+# Abstract sockets only: a socket folder under /tmp would stay behind.
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten unix" "$work/session.sh" || fail "window session: $(cat "$work/host.err" 2>/dev/null)"
 if grep -q "cannot load" "$work/host.err"; then fail "$(cat "$work/host.err")"; fi
 echo "PASS"

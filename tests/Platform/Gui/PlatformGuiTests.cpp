@@ -9,6 +9,7 @@
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
 
+#include "tests/support/RuntimeFolder.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace corvale;
@@ -110,6 +111,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const corvale::test::RuntimeFolder runtime;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
