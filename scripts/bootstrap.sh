@@ -20,9 +20,21 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
   sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    # A minimal Debian, or one installed with a root password, has no sudo: say what root
+    # must run instead of failing with "sudo: command not found".
+    if ! command -v sudo >/dev/null 2>&1; then
+      {
+        echo "These packages are missing: ${missing[*]}"
+        echo "Installing them needs root, and sudo is not installed. Run this as root, then try again:"
+        echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+      } >&2
+      exit 1
+    fi
+    sudo="sudo"
+  fi
+  echo "Installing: ${missing[*]}"
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
