@@ -10,6 +10,7 @@
 #include "ArchiveCore/PathComponents.h"
 #include "ArchiveCore/TreeListing.h"
 #include "ArchiveCore/ZipDirectoryReader.h"
+#include "Extraction/FileSystemOps.h"
 #include "Extraction/LibArchiveExtraction.h"
 #include "Extraction/UniqueDestination.h"
 #include "tests/support/LibArchiveWriter.h"

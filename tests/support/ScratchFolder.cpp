@@ -1,6 +1,6 @@
 #include "tests/support/ScratchFolder.h"
 
-#include "tests/support/TreeWalk.h"
+#include "Extraction/FileSystemOps.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +25,11 @@ ScratchFolder::ScratchFolder()
 
 ScratchFolder::~ScratchFolder()
 {
-    try {
-        removeTree(path_);
-    } catch (const std::exception& error) {
-        ADD_FAILURE() << "scratch folder left behind: " << error.what();
-    }
+    // Read-only folders and trees deeper than the open-file limit go too.
+    removeTree(path_);
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path_, error)))
+        ADD_FAILURE() << "scratch folder left behind: " << path_.string();
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes)

@@ -75,13 +75,11 @@ std::vector<Entry> entriesOf(int folder, const std::filesystem::path& root, std:
     return entries;
 }
 
-// A folder on the way down: what it holds, how far the walk has got through it, and what it
-// is in its parent, for `leave`.
+// A folder on the way down: what it holds, and how far the walk has got through it.
 struct Level {
     std::vector<Entry> entries;
     std::size_t next = 0;
     std::size_t nameAt = 0;  // where its name starts in the relative path
-    struct stat info {};
 };
 
 }  // namespace
@@ -106,8 +104,7 @@ std::string TreeItem::linkTarget() const
     return target;
 }
 
-void walkTree(const std::filesystem::path& root, const std::function<bool(const TreeItem&)>& enter,
-              const std::function<void(const TreeItem&)>& leave)
+void walkTree(const std::filesystem::path& root, const std::function<bool(const TreeItem&)>& visit)
 {
     Descriptor current(::open(root.c_str(), folderFlags));
     if (!current)
@@ -117,75 +114,33 @@ void walkTree(const std::filesystem::path& root, const std::function<bool(const 
     levels.push_back({entriesOf(current.get(), root, relative)});
     while (true) {
         Level& level = levels.back();
-        if (level.next < level.entries.size()) {
-            const Entry& entry = level.entries[level.next++];
-            const std::size_t nameAt = relative.empty() ? 0 : relative.size() + 1;
-            const std::size_t parentEnd = relative.size();
-            relative += (relative.empty() ? "" : "/") + entry.name;
-            const TreeItem item {current.get(), std::string_view(relative).substr(nameAt), relative, entry.info};
-            if (!enter(item) || !item.isFolder()) {
-                relative.resize(parentEnd);
-                continue;
-            }
-            if (Descriptor child(::openat(current.get(), entry.name.c_str(), folderFlags)); child)
-                current = std::move(child);  // the parent's descriptor is closed as `child` goes
+        if (level.next == level.entries.size()) {
+            if (levels.size() == 1)
+                return;
+            // Back up through "..": the walk keeps names, not a descriptor per level.
+            if (Descriptor parent(::openat(current.get(), "..", folderFlags)); parent)
+                current = std::move(parent);
             else
-                fail("cannot open", root, relative);
-            const struct stat info = entry.info;
-            levels.push_back({entriesOf(current.get(), root, relative), 0, nameAt, info});
+                fail("cannot go back up from", root, relative);
+            relative.resize(level.nameAt == 0 ? 0 : level.nameAt - 1);
+            levels.pop_back();
             continue;
         }
-        if (levels.size() == 1)
-            return;
-        const Level done = std::move(levels.back());
-        levels.pop_back();
-        // Back up through "..": the walk keeps names, not a descriptor per level.
-        if (Descriptor parent(::openat(current.get(), "..", folderFlags)); parent)
-            current = std::move(parent);
+        const Entry& entry = level.entries[level.next++];
+        const std::size_t parentEnd = relative.size();
+        const std::size_t nameAt = relative.empty() ? 0 : parentEnd + 1;
+        relative += (relative.empty() ? "" : "/") + entry.name;
+        const TreeItem item {current.get(), std::string_view(relative).substr(nameAt), relative, entry.info};
+        if (!visit(item) || !item.isFolder()) {
+            relative.resize(parentEnd);
+            continue;
+        }
+        if (Descriptor child(::openat(current.get(), entry.name.c_str(), folderFlags)); child)
+            current = std::move(child);  // the parent's descriptor is closed as `child` goes
         else
-            fail("cannot go back up from", root, relative);
-        if (leave)
-            leave({current.get(), std::string_view(relative).substr(done.nameAt), relative, done.info});
-        relative.resize(done.nameAt == 0 ? 0 : done.nameAt - 1);
+            fail("cannot open", root, relative);
+        levels.push_back({entriesOf(current.get(), root, relative), 0, nameAt});
     }
-}
-
-void removeTree(const std::filesystem::path& root)
-{
-    struct stat info {};
-    if (::lstat(root.c_str(), &info) != 0) {
-        if (errno == ENOENT)
-            return;
-        fail("cannot look at", root, {});
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        if (::unlink(root.c_str()) != 0)
-            fail("cannot remove", root, {});
-        return;
-    }
-    // Tests leave read-only folders behind on purpose; each is made writable before its
-    // contents go.
-    if (::chmod(root.c_str(), (info.st_mode & 07777) | S_IRWXU) != 0)
-        fail("cannot make writable", root, {});
-    walkTree(
-        root,
-        [&root](const TreeItem& item) {
-            const std::string name(item.name);
-            if (item.isFolder()) {
-                if (::fchmodat(item.folder, name.c_str(), (item.info.st_mode & 07777) | S_IRWXU, 0) != 0)
-                    fail("cannot make writable", root, item.relative);
-                return true;
-            }
-            if (::unlinkat(item.folder, name.c_str(), 0) != 0)
-                fail("cannot remove", root, item.relative);
-            return false;
-        },
-        [&root](const TreeItem& item) {
-            if (::unlinkat(item.folder, std::string(item.name).c_str(), AT_REMOVEDIR) != 0)
-                fail("cannot remove", root, item.relative);
-        });
-    if (::rmdir(root.c_str()) != 0)
-        fail("cannot remove", root, {});
 }
 
 }  // namespace corvale::test

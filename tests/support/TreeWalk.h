@@ -22,16 +22,10 @@ struct TreeItem {
     std::string linkTarget() const;  // of a symbolic link
 };
 
-// Visits everything below root without following links: each folder before what it holds,
-// descended into when `enter` returns true (it may make the folder readable first), and given
-// to `leave`, if any, after what it holds. However deep the tree, at most three descriptors are
-// open at a time: one per level, as std::filesystem's walks hold, runs out at the usual limit
-// of 1024. Throws std::system_error when a folder cannot be read.
-void walkTree(const std::filesystem::path& root, const std::function<bool(const TreeItem&)>& enter,
-              const std::function<void(const TreeItem&)>& leave = {});
-
-// Removes root and everything in it, read-only folders included, as deep as it goes. Throws
-// std::system_error when something stays.
-void removeTree(const std::filesystem::path& root);
+// Visits everything below root without following links, each folder before what it holds,
+// and descends into a folder when `visit` returns true. However deep the tree, at most three
+// descriptors are open at a time: one per level, as std::filesystem's walks hold, runs out at
+// the usual limit of 1024. Throws std::system_error when a folder cannot be read.
+void walkTree(const std::filesystem::path& root, const std::function<bool(const TreeItem&)>& visit);
 
 }  // namespace corvale::test
