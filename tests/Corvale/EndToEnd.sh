@@ -126,6 +126,7 @@ kill -0 \$app 2> /dev/null || fail "a user launch ended while its window was sho
 exit 0
 SESSION
 chmod +x "$work/session.sh"
-xvfb-run -a -s "-screen 0 1280x800x24" "$work/session.sh" | tee "$work/session.out"
+# Abstract sockets only: a socket folder under /tmp would stay behind.
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten unix" "$work/session.sh" | tee "$work/session.out"
 grep -q "^FAIL" "$work/session.out" && exit 1
 echo "PASS"
