@@ -22,6 +22,18 @@ void logUnreachable(const QDBusError& error)
     logPlain(QStringLiteral("CorvalePreview: agent unreachable: ") + error.name() + QStringLiteral(": ") + error.message());
 }
 
+// A bus that is not there never answers an asynchronous call: say at once that it failed,
+// so that a missing bus takes the path of an unreachable agent.
+QDBusPendingCall send(const QDBusConnection& bus, const QDBusMessage& message)
+{
+    if (bus.isConnected())
+        return bus.asyncCall(message);
+    const QDBusError lost = bus.lastError().isValid()
+                                ? bus.lastError()
+                                : QDBusError(QDBusError::Disconnected, QStringLiteral("Not connected to the session bus"));
+    return QDBusPendingCall::fromError(lost);
+}
+
 // The watcher belongs to no widget: a closed preview must not cut off the log line of a
 // request it sent, and the reply must not keep the preview alive.
 template <typename Handler>
@@ -45,7 +57,7 @@ void ExtractionRequester::requestExtraction(const QString& archivePath, const QS
     QDBusMessage message = agentCall(AgentProtocol::requestExtraction);
     message << archivePath << items;
     QPointer<QObject> weakReceiver(receiver);
-    whenAnswered(bus_.asyncCall(message), [weakReceiver, unavailable = std::move(unavailable)](const QDBusPendingReply<bool>& reply) {
+    whenAnswered(send(bus_, message), [weakReceiver, unavailable = std::move(unavailable)](const QDBusPendingReply<bool>& reply) {
         if (reply.isError())
             logUnreachable(reply.error());
         else if (reply.value())
@@ -57,7 +69,7 @@ void ExtractionRequester::requestExtraction(const QString& archivePath, const QS
 
 void ExtractionRequester::openSupportPage() const
 {
-    whenAnswered(bus_.asyncCall(agentCall(AgentProtocol::openSupportPage)), [](const QDBusPendingReply<bool>& reply) {
+    whenAnswered(send(bus_, agentCall(AgentProtocol::openSupportPage)), [](const QDBusPendingReply<bool>& reply) {
         if (reply.isError())
             logUnreachable(reply.error());
     });

@@ -30,6 +30,7 @@
 #include "Platform/Gui/TemplateIcon.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -164,6 +165,8 @@ void PreviewViewController::resetForRequest(const std::filesystem::path& archive
 {
     if (loadCancel_)
         loadCancel_->cancel();
+    // The read it cancels may still be on its way, and a cancelled read ends without a word.
+    view_->spinner()->stopAnimation();
     archiveURL_ = archive;
     updateBadge();
     view_->navigation()->setSegmentEnabled(0, false);
@@ -186,6 +189,8 @@ void PreviewViewController::resetForRequest(const std::filesystem::path& archive
     view_->extractSelectedButton()->hide();
     view_->selectionLabel()->clear();
     applyPreviewLayout();
+    // The pane must not go on describing, or reading, a member of the previous archive.
+    refreshPreview();
 
     if (UserDefaults::preview().boolForKey(UserDefaults::welcomeArrowKeysSeenKey)) {
         view_->welcomeView()->hide();
@@ -233,7 +238,11 @@ void PreviewViewController::startLoad(const std::filesystem::path& archive)
     auto flag = std::make_shared<CancellationFlag>();
     loadCancel_ = flag;
     QPointer<PreviewViewController> weakSelf(this);
-    ArchiveLoader::start(this, archive, flag, [weakSelf, archive, flag](const ArchiveLoader::Result& result) {
+    // The result comes back through the application, not the controller: a window closed
+    // during the read has taken the controller with it, and the read's end is still logged.
+    ArchiveLoader::start(QCoreApplication::instance(), archive, flag, [weakSelf, archive, flag](const ArchiveLoader::Result& result) {
+        if (const auto* error = std::get_if<std::exception_ptr>(&result); error && describeFailure(*error).cancelled)
+            qCInfo(lcPreview) << "Archive read cancelled";
         if (weakSelf)
             weakSelf->applyLoadResult(archive, flag, result);
     });
@@ -243,10 +252,8 @@ void PreviewViewController::applyLoadResult(const std::filesystem::path& archive
                                             const ArchiveLoader::Result& result)
 {
     if (const auto* error = std::get_if<std::exception_ptr>(&result)) {
-        if (describeFailure(*error).cancelled) {
-            qCInfo(lcPreview) << "Archive read cancelled";
+        if (describeFailure(*error).cancelled)
             return;
-        }
         if (archiveURL_ != archive)
             return;
         loadCancel_.reset();

@@ -183,6 +183,37 @@ TEST_F(ExtractionRequestTest, NoAndUnreachableGiveTheSameOrangeMessage)
     EXPECT_NE(log.find("CorvalePreview: agent unreachable: "), std::string::npos) << log;
 }
 
+TEST_F(ExtractionRequestTest, WithoutABusEveryRequestIsUnreachable)
+{
+    // A bus that is not there (an address nobody listens on, or no session bus at all)
+    // answers like an absent agent: the log line, the orange message, and for the support
+    // page the log line alone.
+    for (const bool unnamed : {false, true}) {
+        QDBusConnection bus = unnamed ? QDBusConnection(QStringLiteral("never connected"))
+                                      : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                                      QStringLiteral("nowhere"));
+        ASSERT_FALSE(bus.isConnected());
+        controller->extractionRequester().setBus(bus);
+        controller->rootClicked();
+        controller->navigateTo(shareNode(controller->root(), controller->root()->child("folder")));
+        ASSERT_FALSE(showsUnavailable());
+        testing::internal::CaptureStderr();
+        controller->extractClicked();
+        const bool shown = test::waitUntil([&] { return showsUnavailable(); }, 3000);
+        controller->supportClicked();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(shown) << "no session bus: " << unnamed;
+        std::size_t lines = 0;
+        for (std::size_t at = log.find("CorvalePreview: agent unreachable: "); at != std::string::npos;
+             at = log.find("CorvalePreview: agent unreachable: ", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 2u) << log;
+        QDBusConnection::disconnectFromBus(bus.name());
+    }
+}
+
 TEST_F(ExtractionRequestTest, ClosedPreviewIsNotTouchedByALateAnswer)
 {
     startAgent(FakeAgent::Answer::later);

@@ -242,6 +242,42 @@ TEST_F(LoadPipelineTest, ControllerDestroyedWhileReadingIsNotTouched)
     SUCCEED();
 }
 
+TEST_F(LoadPipelineTest, ReadEndedByTheClosingWindowIsLoggedAfterTheController)
+{
+    // The window closes during a read: the host says goodbye, then the controller goes.
+    LogCapture log;
+    makeController();
+    {
+        PoolBlocker pool;
+        request(tarWith("closing late.tar", 10));
+        controller->viewWillDisappear();
+        controller.reset();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(test::waitUntil([&] { return log.contains("Archive read cancelled"); }, 3000));
+}
+
+TEST_F(LoadPipelineTest, ANewRequestStopsTheSpinnerOfTheReadItCancels)
+{
+    makeController();
+    test::writeArchive(scratch / "slow.tar.bz2", ArchiveLayout::tarBz2, {ArchiveMember::file("one.txt", "1")});
+    test::writeArchive(scratch / "next.tgz", ArchiveLayout::tarGz, {ArchiveMember::file("two.txt", "2")});
+    {
+        PoolBlocker pool;
+        request(scratch / "slow.tar.bz2");
+        controller->promptConfirmed();
+        ASSERT_TRUE(controller->view().spinner()->isAnimating());
+        request(scratch / "next.tgz");
+        EXPECT_EQ(controller->display(), Display::prompt);
+        EXPECT_FALSE(controller->view().spinner()->isAnimating()) << "while the next read is still waiting";
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(controller->display(), Display::prompt);
+    EXPECT_FALSE(controller->view().spinner()->isAnimating()) << "after the cancelled read ended";
+}
+
 struct ErrorCase {
     const char* fileName;
     std::function<void(const std::filesystem::path&)> make;

@@ -1,6 +1,9 @@
+#include "tests/CorvalePreview/PoolBlocker.h"
 #include "tests/CorvalePreview/PreviewFixture.h"
 
+#include <QBuffer>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -257,6 +260,107 @@ TEST_F(NavigationTest, RowsChangeInsideTheModelReset)
     controller->setSortDescriptor({"name", false});
     EXPECT_EQ(before, (std::vector<std::string>{"B", "x.txt"}));
     EXPECT_EQ(after, (std::vector<std::string>{"x.txt", "B"}));
+}
+
+// The picture pane, open, describes the table's selection, and only ever that.
+class PaneAfterMoveTest : public test::PreviewFixture {
+protected:
+    void SetUp() override
+    {
+        PreviewFixture::SetUp();
+        setDefault(UserDefaults::previewColumnOpenKey, true);
+        ZipBuilder zip;
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "red.txt"})
+            zip.add(std::string("pics/") + name, "p");
+        zip.add("pics/photo.png", pngBytes());
+        zip.add("pics/few/one.txt", "1");
+        for (int i = 1; i <= 9; ++i)
+            zip.add("pics/many/" + std::to_string(i) + ".txt", "m");
+        zip.add("top.txt", "t");
+        // Never shown: painting waits for the pool, which some of these tests hold.
+        makeController();
+        open(writeZip("pics.zip", zip));
+        ASSERT_TRUE(controller->isPreviewOpen());
+    }
+    static std::string pngBytes()
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return buffer.data().toStdString();
+    }
+    NodeRef folder(std::string_view path) { return shareNode(controller->root(), controller->root()->descendant(path)); }
+    void go(std::string_view path) { controller->navigateTo(folder(path)); }
+    ImagePreviewPane& pane() { return *controller->view().previewPane(); }
+    bool paneIsEmpty() { return pane().display() == ImagePreviewPane::Display::placeholder && pane().nameText().isEmpty(); }
+};
+
+TEST_F(PaneAfterMoveTest, AMoveToAShorterFolderEmptiesThePane)
+{
+    // Each move lands in a folder with fewer rows than the selected row's index.
+    struct Move {
+        const char* label;
+        std::function<void()> before;
+        std::string_view selected;
+        std::function<void()> move;
+    };
+    const Move moves[] = {
+        {"Ctrl+Up", [&] { go("pics"); }, "red.txt",
+         [&] { QTest::keyClick(controller->view().tableView(), Qt::Key_Up, Qt::ControlModifier); }},
+        {"back", [&] { go("pics"); }, "red.txt", [&] { controller->goBack(); }},
+        {"forward", [&] { go("pics"); go("pics/few"); controller->goBack(); }, "red.txt", [&] { controller->goForward(); }},
+        {"path bar", [&] { go("pics"); go("pics/many"); }, "9.txt", [&] { controller->pathClicked(0); }},
+        {"badge", [&] { go("pics"); }, "red.txt", [&] { controller->rootClicked(); }},
+    };
+    for (const Move& m : moves) {
+        controller->rootClicked();
+        m.before();
+        selectNamed({m.selected});
+        ASSERT_EQ(pane().nameText().toStdString(), m.selected) << m.label;
+        ASSERT_GE(rowOf(m.selected), 2) << m.label;
+        m.move();
+        EXPECT_FALSE(controller->view().tableView()->selectionModel()->hasSelection()) << m.label;
+        EXPECT_TRUE(paneIsEmpty()) << m.label << ": " << pane().nameText().toStdString();
+        EXPECT_EQ(pane().placeholderText(), "Select a file") << m.label;
+    }
+}
+
+TEST_F(PaneAfterMoveTest, APictureOnItsWayIsCancelledByTheMove)
+{
+    go("pics");
+    {
+        test::PoolBlocker pool;
+        selectNamed({"photo.png"});
+        ASSERT_TRUE(pane().isLoadPending());
+        controller->rootClicked();
+        EXPECT_FALSE(pane().isLoadPending());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(paneIsEmpty());
+}
+
+TEST_F(PaneAfterMoveTest, ANewArchiveEmptiesThePaneAndCancelsItsPicture)
+{
+    go("pics");
+    ZipBuilder nested;
+    nested.add("nested.txt", "n");
+    const auto next = writeZip("nested.zip", nested);
+    {
+        test::PoolBlocker pool;
+        selectNamed({"photo.png"});
+        ASSERT_TRUE(pane().isLoadPending());
+        request(next);
+        EXPECT_FALSE(pane().isLoadPending()) << "the old archive's picture is no longer wanted";
+        EXPECT_TRUE(paneIsEmpty());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->display() == PreviewViewController::Display::browsing; }));
+    EXPECT_EQ(names(), (std::vector<std::string>{"nested.txt"}));
+    EXPECT_TRUE(paneIsEmpty()) << pane().nameText().toStdString();
 }
 
 }  // namespace

@@ -145,5 +145,56 @@ TEST_F(ScreenshotTest, DarkPalette)
     QApplication::setPalette(original);
 }
 
+// Every display in both schemes at the default size, a narrower one and the smallest the
+// window allows, named scheme-size-display.
+TEST_F(ScreenshotTest, SchemesAndSizes)
+{
+    const QPalette original = QApplication::palette();
+    test::writeArchive(scratch / "backup.tar.gz", ArchiveLayout::tarGz, {ArchiveMember::file("a.txt", std::string(50000, 'a'))});
+    test::writeFile(scratch / "photos.zip", std::string(4096, 'x'));
+    const auto sample = sampleZip();
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? test::darkPalette() : test::lightPalette());
+        makeController();
+        const QSize smallest = controller->minimumSizeHint().isValid() && controller->minimumSizeHint().width() > 0
+                                   ? controller->minimumSizeHint().expandedTo(controller->minimumSize())
+                                   : QSize(600, 380);
+        const struct {
+            const char* name;
+            QSize size;
+        } sizes[] = {{"820x520", PreviewViewController::preferredSize}, {"narrow", QSize(660, 520)}, {"minimum", smallest}};
+        for (const auto& size : sizes) {
+            const QString prefix = QStringLiteral("%1-%2-").arg(dark ? "dark" : "light", size.name);
+            controller->resize(size.size);
+            controller->show();
+            setDefault(UserDefaults::welcomeArrowKeysSeenKey, true);
+            open(sample);
+            ASSERT_EQ(controller->display(), Display::browsing);
+            if (controller->isPreviewOpen())
+                controller->togglePreview();
+            controller->setSortDescriptor({"kind", true});
+            selectRows({rowOf("README.md"), rowOf("data.json")});
+            save(*controller, prefix + QStringLiteral("browsing-by-kind"));
+            controller->setSortDescriptor({"name", true});
+            controller->togglePreview();
+            selectRows({rowOf("cover.png")});
+            ASSERT_TRUE(test::waitUntil([&] { return controller->view().previewPane()->display() == ImagePreviewPane::Display::picture; }));
+            save(*controller, prefix + QStringLiteral("pane-open"));
+            controller->view().tableView()->clearSelection();
+            save(*controller, prefix + QStringLiteral("pane-note"));
+            controller->togglePreview();
+            open(scratch / "photos.zip");
+            save(*controller, prefix + QStringLiteral("error"));
+            request(scratch / "backup.tar.gz");
+            save(*controller, prefix + QStringLiteral("prompt"));
+            setDefault(UserDefaults::welcomeArrowKeysSeenKey, false);
+            request(sample);
+            save(*controller, prefix + QStringLiteral("welcome"));
+        }
+        controller.reset();
+    }
+    QApplication::setPalette(original);
+}
+
 }  // namespace
 }  // namespace corvale
