@@ -26,6 +26,9 @@ CreditFooter::CreditFooter(QWidget* parent)
     row->addWidget(creditLead_);
     creditRest_ = new RoleLabel(rest, Fonts::smallSystemFont(), Colors::Role::tertiaryLabel, this);
     creditRest_->setVisible(!rest.isEmpty());
+    // Too narrow a window cuts the line at its tail; the name before it stays whole.
+    creditRest_->setElideMode(Qt::ElideRight);
+    creditRest_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(creditRest_);
     row->addSpacing(spacing);
     supportLink_ = new LinkButton(tr("Buy Me a Coffee"), this);

@@ -24,7 +24,10 @@ void ProminentButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPalette& colours = palette();
+    // The scheme's own colours: the disabled group's text is faded already, and our alphas
+    // on top of it would leave the title all but invisible.
+    QPalette colours = palette();
+    colours.setCurrentColorGroup(QPalette::Active);
     QColor fill = Colors::accent(colours);
     if (isDown())
         fill = fill.darker(115);
@@ -38,7 +41,7 @@ void ProminentButton::paintEvent(QPaintEvent*)
         painter.drawPath(shape);
     }
     painter.setPen(isEnabled() ? colours.color(QPalette::Active, QPalette::HighlightedText)
-                               : Colors::withAlpha(Colors::label(colours), 0.4));
+                               : Colors::withAlpha(Colors::label(colours), 0.45));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 

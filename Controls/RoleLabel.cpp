@@ -1,6 +1,7 @@
 #include "Controls/RoleLabel.h"
 
 #include <QEvent>
+#include <QPainter>
 
 namespace corvale {
 
@@ -23,6 +24,40 @@ void RoleLabel::setFixedColor(const QColor& color)
 {
     fixed_ = color;
     applyColor();
+}
+
+void RoleLabel::setElideMode(Qt::TextElideMode mode)
+{
+    elide_ = mode;
+    updateGeometry();
+    update();
+}
+
+bool RoleLabel::elides() const { return elide_ != Qt::ElideNone && !wordWrap(); }
+
+QString RoleLabel::shownText() const
+{
+    if (!elides())
+        return text();
+    return fontMetrics().elidedText(text(), elide_, contentsRect().width());
+}
+
+QSize RoleLabel::minimumSizeHint() const
+{
+    const QSize inherited = QLabel::minimumSizeHint();
+    return elides() ? QSize(0, inherited.height()) : inherited;
+}
+
+void RoleLabel::paintEvent(QPaintEvent* event)
+{
+    if (!elides()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(textColor());
+    painter.setFont(font());
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
 }
 
 void RoleLabel::changeEvent(QEvent* event)

@@ -18,10 +18,8 @@ namespace {
 
 QFont cellFontFor(const FinderListStyle& style)
 {
-    // The list style's text size is the file manager's own font size, in points.
-    QFont font = Fonts::systemFont();
-    font.setPointSizeF(style.textSize);
-    return font;
+    // The list style's text size is in layout points, like every size of ours.
+    return Fonts::sized(style.textSize);
 }
 
 }  // namespace
@@ -44,6 +42,11 @@ QRect BrowserItemDelegate::textRect(const QRect& cell, int column) const
     const int leading = column == BrowserTableModel::nameColumn ? iconRect(cell).right() + 1 + iconTextGap
                                                                  : cell.left() + textInset;
     return QRect(QPoint(leading, cell.top()), QPoint(cell.right() - textInset - intercellSpacing, cell.bottom()));
+}
+
+Qt::TextElideMode BrowserItemDelegate::elideMode(int column)
+{
+    return column == BrowserTableModel::kindColumn ? Qt::ElideRight : Qt::ElideMiddle;
 }
 
 void BrowserItemDelegate::paintSelection(QPainter* painter, const QStyleOptionViewItem& option) const
@@ -81,7 +84,7 @@ void BrowserItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (area.width() <= 0)
         return;
     const QFontMetrics metrics(font_);
-    const QString text = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, area.width());
+    const QString text = metrics.elidedText(index.data(Qt::DisplayRole).toString(), elideMode(column), area.width());
     const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
     painter->save();
     painter->setFont(font_);

@@ -26,6 +26,8 @@ public:
     int rowHeight() const { return rowHeight_; }
     QRect iconRect(const QRect& cell) const;
     QRect textRect(const QRect& cell, int column) const;
+    // Names keep both ends; a kind is a phrase ("Plain text document") and reads from its start.
+    static Qt::TextElideMode elideMode(int column);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

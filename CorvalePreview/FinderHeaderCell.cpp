@@ -81,9 +81,28 @@ QRectF FinderHeaderCell::titleRect(int logicalIndex, const QRect& sectionRect) c
 {
     const double shift = titlePadding + std::max(0.0, indent(logicalIndex));
     double width = std::max(0.0, sectionRect.width() - shift - titlePadding);
-    if (isActive(logicalIndex))
-        width = std::max(0.0, width - indicatorRoom);
+    if (isActive(logicalIndex)) {
+        const double moved = sectionRect.right() + 1 - titlePadding - 4 - indicatorRect(sectionRect).right();
+        width = std::max(0.0, width - indicatorRoom - moved);
+    }
     return QRectF(sectionRect.left() + shift, sectionRect.top(), width, sectionRect.height());
+}
+
+QRectF FinderHeaderCell::indicatorRect(const QRect& sectionRect) const
+{
+    double right = sectionRect.right() + 1 - titlePadding - 4;
+    const double limit = viewport()->width() - trailingReserve_;
+    if (trailingReserve_ > 0 && right > limit)
+        right = std::max(sectionRect.left() + titlePadding + indicatorSize, limit);
+    return QRectF(right - indicatorSize, sectionRect.center().y() + 0.5 - indicatorSize / 2, indicatorSize, indicatorSize);
+}
+
+void FinderHeaderCell::setTrailingReserve(int width)
+{
+    if (trailingReserve_ == width)
+        return;
+    trailingReserve_ = width;
+    viewport()->update();
 }
 
 QSize FinderHeaderCell::sizeHint() const
@@ -140,9 +159,7 @@ void FinderHeaderCell::paintSection(QPainter* painter, const QRect& rect, int lo
     if (isActive(logicalIndex)) {
         const bool ascending = sortIndicatorOrder() == Qt::AscendingOrder;
         const TemplateIcon chevron = symbolIcon(ascending ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
-        const QRectF mark(rect.right() + 1 - titlePadding - indicatorSize - 4, rect.center().y() + 0.5 - indicatorSize / 2,
-                          indicatorSize, indicatorSize);
-        chevron.paint(*painter, mark, Colors::secondaryLabel(palette()));
+        chevron.paint(*painter, indicatorRect(rect), Colors::secondaryLabel(palette()));
     }
     // A short divider between sections, not after the last one.
     if (visualIndex(logicalIndex) < count() - 1 - hiddenSectionCount()) {

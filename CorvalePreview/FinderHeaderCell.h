@@ -32,6 +32,12 @@ public:
     // Where the title goes inside a section's rectangle: moved right and narrowed by the
     // padding and indent, never below zero width.
     QRectF titleRect(int logicalIndex, const QRect& sectionRect) const;
+    // Where the sort indicator of a section goes, kept out of the trailing reserve.
+    QRectF indicatorRect(const QRect& sectionRect) const;
+    // Width at the header's trailing end that something laid over it (the picture pane's
+    // toggle) needs: the indicator never goes there.
+    void setTrailingReserve(int width);
+    int trailingReserve() const { return trailingReserve_; }
 
     QSize sizeHint() const override;
 
@@ -43,6 +49,7 @@ protected:
 private:
     QHash<int, double> indents_;
     QHash<int, QString> sortKeys_;
+    int trailingReserve_ = 0;
 };
 
 }  // namespace corvale

@@ -14,7 +14,7 @@ namespace corvale {
 
 FormatBadge::FormatBadge(QWidget* parent)
     : QAbstractButton(parent)
-    , labelFont_(Fonts::sized(12, QFont::Black))
+    , labelFont_(Fonts::sized(12, QFont::ExtraBold))
 {
     setText(QStringLiteral("ZIP"));
     setFocusPolicy(Qt::NoFocus);

@@ -131,7 +131,7 @@ void ImagePreviewPane::applyFonts()
     placeholder_->setFont(Fonts::sized(12));
     const QFont hintFont = Fonts::sized(10.5);
     arrowHint_->setFont(hintFont);
-    arrowHint_->setText(balancedLines(tr("Arrow keys switch files in Finder: use the mouse to choose here."), hintFont,
+    arrowHint_->setText(balancedLines(tr("With several files, the arrow keys switch between them: use the mouse to choose here."), hintFont,
                                       arrowHintBalanceWidth));
 }
 

@@ -32,6 +32,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvale {
 
 namespace {
@@ -47,6 +49,8 @@ PreviewView::PreviewView(const FinderListStyle& listStyle, NodeKinds& kinds, con
     : QWidget(parent)
 {
     ensureArtwork();
+    // Widgets without a font of their own (the check box) take the system font too.
+    setFont(Fonts::systemFont());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(0);
@@ -172,12 +176,19 @@ void PreviewView::configureTable(const FinderListStyle& listStyle, NodeKinds& ki
     for (int column = 0; column < BrowserTableModel::columnCount_; ++column) {
         const auto& info = BrowserTableModel::column(column);
         header_->setSortKey(column, QString::fromLatin1(info.identifier));
-        header_->setIndent(column, column == BrowserTableModel::nameColumn ? listStyle.iconSize + 16 : 0);
+        header_->setIndent(column, column == BrowserTableModel::nameColumn ? nameTitleIndent() : 0);
         header_->resizeSection(column, info.width);
     }
     // Every new controller starts sorted by name, ascending.
     header_->setSortIndicator(BrowserTableModel::nameColumn, Qt::AscendingOrder);
     OverlayScrollBars::install(tableView_);
+}
+
+double PreviewView::nameTitleIndent() const
+{
+    // The Name title starts where the names start, beside their icons.
+    const QRect cell(0, 0, BrowserTableModel::column(BrowserTableModel::nameColumn).width, delegate_->rowHeight());
+    return delegate_->textRect(cell, BrowserTableModel::nameColumn).left() - FinderHeaderCell::titlePadding;
 }
 
 QWidget* PreviewView::makeStatusBar()
@@ -195,11 +206,13 @@ QWidget* PreviewView::makeStatusBar()
 
     statusLabel_ = roleLabel(QString(), Fonts::smallSystemFont(), Colors::Role::secondaryLabel, bar);
     statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusLabel_->setElideMode(Qt::ElideRight);
     row->addWidget(statusLabel_, 1);
 
     selectionLabel_ = roleLabel(QString(), Fonts::smallSystemFont(), Colors::Role::secondaryLabel, bar);
     selectionLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    selectionLabel_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    selectionLabel_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    selectionLabel_->setElideMode(Qt::ElideRight);
     row->addWidget(selectionLabel_);
     return bar;
 }
@@ -270,7 +283,7 @@ QWidget* PreviewView::makeWelcomeView()
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addSpacing(8);
-    auto* text = roleLabel(tr("Arrow keys switch files in Finder."), Fonts::sized(13), Colors::Role::secondaryLabel, view);
+    auto* text = roleLabel(tr("With several files, the arrow keys switch between them."), Fonts::sized(13), Colors::Role::secondaryLabel, view);
     text->setAlignment(Qt::AlignHCenter);
     text->setWordWrap(true);
     column->addWidget(text);
@@ -292,6 +305,17 @@ QWidget* PreviewView::makeFooter()
     footer_ = new CreditFooter(this);
     footer_->supportLink()->setToolTip(BundleInfo::current().supportPageURL());
     return footer_;
+}
+
+QSize PreviewView::minimumSizeHint() const
+{
+    // The path bar gives way first; a badge as wide as "TAR.BZ2" and a little path stay.
+    constexpr int badgeRoom = 80;
+    constexpr int pathRoom = 60;
+    const int toolbar = 12 + navigation_->sizeHint().width() + 12 + std::max(badgeRoom, formatBadge_->sizeHint().width()) + 4 +
+                        pathSeparator_->sizeHint().width() + 2 + pathRoom + extractSelectedButton_->sizeHint().width() + 10 +
+                        extractButton_->sizeHint().width() + 12;
+    return QSize(std::max(toolbar, minimumListWidth), minimumHeight);
 }
 
 void PreviewView::setContentVisible(bool visible)

@@ -37,6 +37,11 @@ public:
     // The widest the error's title and message and the prompt's message may be.
     static constexpr int errorWidthLimit = 420;
     static constexpr int promptWidthLimit = 360;
+    // The header's trailing width that the picture pane's toggle covers (8 + 26, and a gap).
+    static constexpr int toggleReserve = 38;
+    // The four columns at their widths with the Name column at its minimum, and the margins.
+    static constexpr int minimumListWidth = 600;
+    static constexpr int minimumHeight = 360;
 
     // The table's cells and the pane's texts come from the kinds and dates given here; both,
     // and the list style, outlive the view.
@@ -55,6 +60,7 @@ public:
     BrowserTableView* tableView() const { return tableView_; }
     BrowserTableModel* tableModel() const { return model_; }
     FinderHeaderCell* headerView() const { return header_; }
+    BrowserItemDelegate* itemDelegate() const { return delegate_; }
     ImagePreviewPane* previewPane() const { return previewPane_; }
     PreviewToggleButton* previewToggle() const { return previewToggle_; }
     TintedImageView* lockIcon() const { return lockIcon_; }
@@ -82,10 +88,14 @@ public:
 
     CreditFooter* footer() const { return footer_; }
 
+    // Room for the toolbar with both capsule buttons side by side, and for a listing.
+    QSize minimumSizeHint() const override;
+
 private:
     QWidget* makeToolbar();
     QWidget* makeContentArea(const FinderListStyle& listStyle, NodeKinds& kinds, const DateFormatter& dates);
     void configureTable(const FinderListStyle& listStyle, NodeKinds& kinds, const DateFormatter& dates);
+    double nameTitleIndent() const;
     QWidget* makeStatusBar();
     QWidget* makeErrorView();
     QWidget* makePromptView();

@@ -28,6 +28,7 @@
 #include "Platform/Gui/Colors.h"
 #include "Platform/Gui/Fonts.h"
 #include "Platform/Gui/TemplateIcon.h"
+#include "Platform/Gui/TextMeasure.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -71,6 +72,18 @@ int idealWidth(std::initializer_list<const QLabel*> labels, int limit)
             widest = std::max(widest, metrics.horizontalAdvance(line));
     }
     return std::min(limit, int(std::ceil(widest)) + 2);
+}
+
+// balancedLines decides the lines; the label breaks them again only where one of them is
+// still wider than the limit (a text without a space to split at).
+void setBalancedText(QLabel* label, const QString& text, int limit)
+{
+    const QString lines = balancedLines(text, label->font(), limit);
+    bool fits = true;
+    for (const QString& line : lines.split(u'\n'))
+        fits = fits && textWidth(line, label->font()) <= limit;
+    label->setWordWrap(!fits);
+    label->setText(lines);
 }
 
 QString nameOf(const ArchiveNode& node)
@@ -134,6 +147,7 @@ void PreviewViewController::connectActions()
     connect(view_->tableView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PreviewViewController::tableViewSelectionDidChange);
     connect(view_->headerView(), &QHeaderView::sortIndicatorChanged, this, &PreviewViewController::tableViewSortDescriptorsDidChange);
+    connect(view_->headerView(), &QHeaderView::sectionResized, this, &PreviewViewController::columnDidResize);
 
     // Return is the prompt button's key equivalent, wherever the focus is; the shortcuts
     // live on the prompt, and a hidden widget's shortcuts do not fire, so the table keeps
@@ -224,7 +238,7 @@ void PreviewViewController::beginReading(const std::filesystem::path& archive)
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(archive, error);
     const QString message = tr("To show its contents, the entire archive (%1) must be read.").arg(sizeText(error ? 0 : size));
-    view_->promptMessage()->setText(balancedLines(message, view_->promptMessage()->font(), promptWidthLimit));
+    setBalancedText(view_->promptMessage(), message, promptWidthLimit);
     view_->promptView()->setMaximumWidth(std::max(view_->promptTitle()->sizeHint().width(), idealWidth({view_->promptMessage()}, promptWidthLimit)));
     view_->promptView()->show();
     view_->contentArea()->relayout();
@@ -288,8 +302,8 @@ void PreviewViewController::showError(const std::exception_ptr& error)
     view_->errorIcon()->setIcon(icon.value_or(TemplateIcon()));
     if (const auto* failure = errorOf<LibArchiveError>(error); failure && failure->code() == LibArchiveError::Code::failed)
         qCCritical(lcPreview, "Archive read failed: %s", failure->raw().c_str());
-    view_->errorTitle()->setText(balancedLines(display.title, view_->errorTitle()->font(), errorWidthLimit));
-    view_->messageLabel()->setText(balancedLines(display.message, view_->messageLabel()->font(), errorWidthLimit));
+    setBalancedText(view_->errorTitle(), display.title, errorWidthLimit);
+    setBalancedText(view_->messageLabel(), display.message, errorWidthLimit);
     view_->messageLabel()->setVisible(!display.message.isEmpty());
     view_->errorView()->setMaximumWidth(std::max(64, idealWidth({view_->errorTitle(), view_->messageLabel()}, errorWidthLimit)));
     view_->errorView()->show();
@@ -504,6 +518,19 @@ void PreviewViewController::tableViewSortDescriptorsDidChange()
     view_->tableView()->viewport()->update();
 }
 
+void PreviewViewController::columnDidResize(int column, int, int width)
+{
+    // The Name column takes up what another column gave or took, and never goes below its
+    // minimum, whoever resized what.
+    if (column != BrowserTableModel::nameColumn) {
+        fitNameColumn();
+        return;
+    }
+    const int minimum = BrowserTableModel::column(BrowserTableModel::nameColumn).minimumWidth;
+    if (width < minimum)
+        view_->headerView()->resizeSection(BrowserTableModel::nameColumn, minimum);
+}
+
 void PreviewViewController::fitNameColumn()
 {
     // The Name column takes up every change of width; the others keep theirs.
@@ -564,6 +591,7 @@ void PreviewViewController::applyPreviewLayout()
     view_->headerView()->resizeSection(BrowserTableModel::kindColumn, isPreviewOpen_ ? 120 : 160);
     fitNameColumn();
     view_->previewToggle()->setVisible(showsContent && !isPreviewOpen_);
+    view_->headerView()->setTrailingReserve(isPreviewOpen_ ? 0 : PreviewView::toggleReserve);
     view_->previewToggle()->setToolTip(isPreviewOpen_ ? tr("Hide Preview") : tr("Show Preview"));
     view_->previewToggle()->raise();
 }

@@ -75,6 +75,7 @@ public:
     void tableViewSelectionDidChange();
     void tableViewSortDescriptorsDidChange();
     void fitNameColumn();
+    void columnDidResize(int column, int oldWidth, int newWidth);
 
     // The bar below the table.
     void updateStatusLine();

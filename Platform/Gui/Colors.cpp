@@ -14,7 +14,9 @@ QColor label(const QPalette& palette) { return palette.color(QPalette::WindowTex
 QColor secondaryLabel(const QPalette& palette) { return withAlpha(label(palette), 0.50); }
 QColor tertiaryLabel(const QPalette& palette) { return withAlpha(label(palette), 0.26); }
 QColor quaternaryLabel(const QPalette& palette) { return withAlpha(label(palette), 0.10); }
-QColor separator(const QPalette& palette) { return palette.color(QPalette::Mid); }
+// The text colour over the window, not Mid: dark styles make Mid nearly the window's colour,
+// and a line must show on any scheme.
+QColor separator(const QPalette& palette) { return withAlpha(label(palette), isDark(palette) ? 0.24 : 0.16); }
 QColor link(const QPalette& palette) { return palette.color(QPalette::Link); }
 QColor accent(const QPalette& palette) { return palette.color(QPalette::Highlight); }
 

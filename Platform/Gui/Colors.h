@@ -19,7 +19,7 @@ QColor label(const QPalette& palette);            // WindowText
 QColor secondaryLabel(const QPalette& palette);   // WindowText at 50 %
 QColor tertiaryLabel(const QPalette& palette);    // WindowText at 26 %
 QColor quaternaryLabel(const QPalette& palette);  // WindowText at 10 %
-QColor separator(const QPalette& palette);        // Mid
+QColor separator(const QPalette& palette);        // WindowText at 16 % (24 % when dark)
 QColor link(const QPalette& palette);             // Link
 QColor accent(const QPalette& palette);           // Highlight
 // Fixed hues, a little brighter on a dark background.

@@ -4,55 +4,41 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace corvale::Fonts {
 
 namespace {
 
-// Points per device-independent pixel on this desktop (0.75 at the usual 96 dpi).
-double pointsPerPixel()
+// The desktop's default font, in device-independent pixels.
+double desktopPixelSize()
 {
+    const QFont font = QGuiApplication::font();
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
     double dpi = 96;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         dpi = screen->logicalDotsPerInchY();
-    return 72.0 / std::max(dpi, 1.0);
+    return font.pointSizeF() * std::max(dpi, 1.0) / 72.0;
 }
 
 }  // namespace
 
-QFont systemFont() { return QGuiApplication::font(); }
-
-double systemFontSize()
-{
-    const QFont font = systemFont();
-    if (font.pointSizeF() > 0)
-        return font.pointSizeF();
-    return font.pixelSize() * pointsPerPixel();
-}
-
-double smallSystemFontSize() { return std::max(1.0, systemFontSize() - 2); }
-
-QFont smallSystemFont()
-{
-    QFont font = systemFont();
-    font.setPointSizeF(smallSystemFontSize());
-    return font;
-}
+double scale() { return std::max(1.0, desktopPixelSize() / systemSize); }
 
 QFont sized(double layoutPoints, QFont::Weight weight)
 {
-    QFont font = systemFont();
-    font.setPointSizeF(std::max(1.0, layoutPoints) * pointsPerPixel());
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(std::max(1, int(std::lround(std::max(layoutPoints, smallestSize) * scale()))));
     font.setWeight(weight);
     return font;
 }
 
-QFont systemSizeDelta(double delta, QFont::Weight weight)
-{
-    QFont font = systemFont();
-    font.setPointSizeF(std::max(1.0, systemFontSize() + delta));
-    font.setWeight(weight);
-    return font;
-}
+QFont systemFont() { return sized(systemSize); }
+double systemFontSize() { return systemSize; }
+QFont smallSystemFont() { return sized(smallSystemSize); }
+double smallSystemFontSize() { return smallSystemSize; }
+
+QFont systemSizeDelta(double delta, QFont::Weight weight) { return sized(systemSize + delta, weight); }
 
 }  // namespace corvale::Fonts

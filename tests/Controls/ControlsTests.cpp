@@ -3,6 +3,7 @@
 #include "Controls/CreditFooter.h"
 #include "Controls/LinkButton.h"
 #include "Controls/OutlineBox.h"
+#include "Controls/ProminentButton.h"
 #include "Controls/RoleLabel.h"
 #include "Controls/SeparatorLine.h"
 #include "Controls/Spinner.h"
@@ -14,6 +15,7 @@
 #include "tests/support/GuiFixtures.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,7 +80,12 @@ TEST(SchemeChange, RepaintsFromThePaletteAlone)
     const QRgb lightBox = grabbed(box).pixel(20, 1);
     line.setPalette(darkPalette());
     box.setPalette(darkPalette());
-    EXPECT_EQ(QColor(grabbed(line).pixel(10, 0)), Colors::separator(darkPalette()));
+    const QColor drawn = QColor::fromRgba(grabbed(line).pixel(10, 0));
+    const QColor expected = Colors::separator(darkPalette());
+    EXPECT_NEAR(drawn.red(), expected.red(), 3);
+    EXPECT_NEAR(drawn.green(), expected.green(), 3);
+    EXPECT_NEAR(drawn.blue(), expected.blue(), 3);
+    EXPECT_NEAR(drawn.alpha(), expected.alpha(), 2);
     EXPECT_NE(grabbed(line).pixel(10, 0), lightLine);
     EXPECT_NE(grabbed(box).pixel(20, 1), lightBox);
     EXPECT_NEAR(box.borderColor().alphaF(), 0.5 * 0.45, 0.01);
@@ -152,4 +159,53 @@ TEST(CreditFooter, ReadsAsOneLineThenTheLink)
     EXPECT_EQ(footer.supportLink()->text(), QStringLiteral("Buy Me a Coffee"));
     EXPECT_EQ(footer.supportLink()->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(footer.supportLink()->font().weight(), QFont::Medium);
+}
+
+TEST(CreditFooter, ANarrowFooterCutsTheLineAtItsTail)
+{
+    CreditFooter footer;
+    footer.resize(footer.sizeHint().width() - 120, footer.sizeHint().height());
+    footer.show();
+    QApplication::processEvents();
+    const QString shown = footer.creditRest()->shownText();
+    EXPECT_TRUE(shown.endsWith(u'\u2026')) << shown.toStdString();
+    EXPECT_TRUE(footer.creditRest()->text().startsWith(shown.chopped(1))) << "cut at the tail";
+    EXPECT_EQ(footer.creditLead()->geometry().width(), footer.creditLead()->sizeHint().width()) << "the name stays whole";
+    EXPECT_EQ(footer.supportLink()->width(), footer.supportLink()->sizeHint().width());
+}
+
+TEST(RoleLabel, ElidesAtTheChosenEndOnlyWhenTooNarrow)
+{
+    RoleLabel label(QStringLiteral("12 files, 2 folders \u00b7 3.2 MB, 2.7 MB compressed"), Fonts::smallSystemFont(),
+                    Colors::Role::secondaryLabel);
+    label.resize(label.sizeHint());
+    EXPECT_EQ(label.shownText(), label.text()) << "no mode, no ellipsis";
+    label.setElideMode(Qt::ElideRight);
+    EXPECT_EQ(label.shownText(), label.text()) << "wide enough";
+    EXPECT_EQ(label.minimumSizeHint().width(), 0);
+    label.resize(80, label.height());
+    EXPECT_TRUE(label.shownText().endsWith(u'\u2026'));
+    EXPECT_TRUE(label.shownText().startsWith(QStringLiteral("12 ")));
+    EXPECT_LE(textWidth(label.shownText(), label.font()), 80.5);
+}
+
+TEST(ProminentButton, ADisabledTitleStaysReadable)
+{
+    for (const QPalette& scheme : {lightPalette(), darkPalette()}) {
+        ProminentButton button(QStringLiteral("Don\u2019t Show Again"));
+        button.setPalette(scheme);
+        button.setEnabled(false);
+        button.resize(button.sizeHint());
+        const QImage picture = grabbed(button).convertToFormat(QImage::Format_ARGB32);
+        // Over the window colour, as the button sits in the preview.
+        QImage shown(picture.size(), QImage::Format_ARGB32);
+        shown.fill(scheme.color(QPalette::Active, QPalette::Window));
+        QPainter(&shown).drawImage(0, 0, picture);
+        const int fill = QColor(shown.pixel(6, shown.height() / 2)).lightness();
+        int furthest = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                furthest = std::max(furthest, std::abs(QColor(shown.pixel(x, y)).lightness() - fill));
+        EXPECT_GE(furthest, 70) << "title against its fill, dark scheme: " << Colors::isDark(scheme);
+    }
 }

@@ -31,7 +31,7 @@ using Required = UpdateGate::Required;
 // One rendered line: its text, and the look of its first character run.
 struct Line {
     QString text;
-    double size;      // points, as the font was built
+    double size;      // pixels, as the font was built
     int weight;
     bool indented;    // the bullet's hanging indent
     double spaceBefore;
@@ -45,14 +45,14 @@ QList<Line> renderedLines(const QList<Release>& releases, const QColor& red = Qt
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextCharFormat format = block.begin().fragment().charFormat();
         const QTextBlockFormat paragraph = block.blockFormat();
-        lines.append({block.text(), format.font().pointSizeF(), format.font().weight(),
+        lines.append({block.text(), double(format.font().pixelSize()), format.font().weight(),
                       paragraph.leftMargin() == ReleaseNotes::bulletIndent && paragraph.textIndent() == -ReleaseNotes::bulletIndent,
                       paragraph.topMargin()});
     }
     return lines;
 }
 
-double points(double layoutPoints) { return Fonts::sized(layoutPoints).pointSizeF(); }
+double points(double layoutPoints) { return Fonts::sized(layoutPoints).pixelSize(); }
 
 TEST(ReleaseNotesTest, RendersHeadingsBulletsAndPlainLinesAndDropsEmptyOnes)
 {
@@ -136,7 +136,7 @@ TEST(ReleaseNotesTest, MarksCriticalReleasesInRedAndSpacesLaterReleases)
             ++marks;
             EXPECT_EQ(format.foreground().color(), red);
             EXPECT_EQ(format.font().weight(), QFont::Bold);
-            EXPECT_DOUBLE_EQ(format.font().pointSizeF(), points(10));
+            EXPECT_DOUBLE_EQ(format.font().pixelSize(), points(10));
         } else {
             EXPECT_EQ(format.foreground().style(), Qt::NoBrush) << run.fragment().text().toStdString();
         }

@@ -50,7 +50,7 @@ TEST(FormatBadge, SizeFollowsTheKernedLabel)
 {
     FormatBadge badge;
     EXPECT_EQ(badge.badgeText(), QStringLiteral("ZIP"));
-    EXPECT_EQ(badge.labelFont().weight(), QFont::Black);
+    EXPECT_EQ(badge.labelFont().weight(), QFont::ExtraBold) << "heavy, not black";
     const auto expected = [&](const QString& text) {
         return int(std::ceil(textWidth(text, badge.labelFont()) + 1.1 * (text.size() - 1))) + 22;
     };

@@ -4,6 +4,7 @@
 #include "Platform/Gui/TypeRegistry.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -45,9 +46,26 @@ TEST(Colors, LabelLevelsAreWindowTextAtFixedAlphas)
             EXPECT_EQ(color.rgb(), text.rgb());
             EXPECT_NEAR(color.alphaF(), row.alpha, 0.005);
         }
-        EXPECT_EQ(Colors::separator(palette), palette.color(QPalette::Mid));
+        EXPECT_EQ(Colors::separator(palette).rgb(), text.rgb());
         EXPECT_EQ(Colors::link(palette), palette.color(QPalette::Link));
         EXPECT_EQ(Colors::accent(palette), palette.color(QPalette::Highlight));
+    }
+}
+
+TEST(Colors, SeparatorsShowOnEveryScheme)
+{
+    // Mid close to the window, as dark styles have it (42 on 47), must not hide the line.
+    const auto over = [](QColor top, QColor under) {
+        const double a = top.alphaF();
+        return QColor::fromRgbF(float(top.redF() * a + under.redF() * (1 - a)), float(top.greenF() * a + under.greenF() * (1 - a)),
+                                float(top.blueF() * a + under.blueF() * (1 - a)));
+    };
+    for (QPalette palette : {light, dark, scheme(QColor(47, 47, 47), QColor(230, 230, 230)), scheme(QColor(250, 250, 250), QColor(0, 0, 0))}) {
+        palette.setColor(QPalette::Mid, palette.color(QPalette::Window).darker(112));
+        const QColor window = palette.color(QPalette::Window);
+        const QColor line = over(Colors::separator(palette), window);
+        EXPECT_GE(std::abs(line.lightness() - window.lightness()), 30) << window.name().toStdString();
+        EXPECT_LE(std::abs(line.lightness() - window.lightness()), 80) << "a separator, not a rule";
     }
 }
 
