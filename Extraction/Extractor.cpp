@@ -1,5 +1,6 @@
 #include "Extraction/Extractor.h"
 
+#include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/LibArchiveReader.h"
 #include "Extraction/EngineChoice.h"
 #include "Extraction/ExtractorError.h"
@@ -118,7 +119,12 @@ void Extractor::extractWithTool(const std::filesystem::path& tool, const std::fi
     // root, bsdtar would restore owners and setuid, setgid and sticky bits; our writers
     // never do, and neither does the tool then.
     const std::vector<std::string> arguments{"-x", "--no-same-owner", "--no-same-permissions", "-f", archive.string(), "-C", target.string()};
-    interaction_.runBlocking([&] { result = runTool(tool, arguments); });
+    interaction_.runBlocking([&] { result = runTool(tool, arguments, settings_.toolStallLimit); });
+    if (result.stalled) {
+        removeTree(target);
+        // The words are the classifier's, so the text and its problem agree.
+        throw LibArchiveError::failed("Invalid archive data: the extraction made no progress", ArchiveProblem::damaged());
+    }
     if (result.status != 0) {
         removeTree(target);
         throw ExtractorError::toolFailed(trimmedWhitespace(result.standardError));

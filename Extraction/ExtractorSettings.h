@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Extraction/ToolRunner.h"
+
+#include <chrono>
 #include <filesystem>
 
 namespace corvale {
@@ -12,6 +15,8 @@ struct ExtractorSettings {
     std::filesystem::path tarTool = "/usr/bin/bsdtar";
     // Files the ZIP writer writes at the same time; 0 means one per core this process may use.
     unsigned zipWriterThreads = 0;
+    // How long the tool may read and write nothing before it counts as stuck.
+    std::chrono::milliseconds toolStallLimit = corvale::toolStallLimit;
 };
 
 }  // namespace corvale

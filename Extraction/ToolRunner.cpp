@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <string_view>
 #include <sys/wait.h>
@@ -135,16 +138,60 @@ private:
     bool tailCut_ = false;
 };
 
-std::string readUntilEnd(int descriptor)
+// The bytes the tool has read and written so far, through any call (from /proc): a tool
+// that works moves at least one of them. Nullopt when the figures cannot be read.
+std::optional<std::uint64_t> bytesMoved(pid_t child)
 {
+    std::ifstream io("/proc/" + std::to_string(child) + "/io");
+    std::uint64_t moved = 0;
+    bool found = false;
+    for (std::string key; io >> key;) {
+        std::uint64_t value = 0;
+        if (!(io >> value))
+            break;
+        if (key == "rchar:" || key == "wchar:") {
+            moved += value;
+            found = true;
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    return moved;
+}
+
+// Reads standard error until the tool ends. A tool that neither reads nor writes a byte for
+// stallLimit is caught in a loop of its own (libarchive's readers can spin on damaged
+// data without ever failing) and is ended, with everything in its session.
+std::string readUntilEnd(int descriptor, pid_t child, std::chrono::milliseconds stallLimit, bool& stalled)
+{
+    using Clock = std::chrono::steady_clock;
     MessageCollector message;
     char buffer[65536];
+    std::optional<std::uint64_t> lastMoved = bytesMoved(child);
+    Clock::time_point lastProgress = Clock::now();
     for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count > 0)
-            message.add(buffer, static_cast<std::size_t>(count));
-        else if (count == 0 || errno != EINTR)
+        pollfd waiting{descriptor, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, 250);
+        if (ready > 0) {
+            const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+            if (count > 0)
+                message.add(buffer, static_cast<std::size_t>(count));
+            else if (count == 0 || errno != EINTR)
+                return message.text();
+            continue;
+        }
+        if (ready < 0 && errno != EINTR)
             return message.text();
+        if (stalled)
+            continue;
+        const std::optional<std::uint64_t> moved = bytesMoved(child);
+        if (!moved || moved != lastMoved) {
+            lastMoved = moved;
+            lastProgress = Clock::now();
+        } else if (Clock::now() - lastProgress >= stallLimit) {
+            stalled = true;
+            ::kill(-child, SIGKILL);
+        }
     }
 }
 
@@ -178,7 +225,7 @@ std::vector<std::string> toolEnvironment()
 
 }  // namespace
 
-ToolResult runTool(const std::filesystem::path& executable, const std::vector<std::string>& arguments)
+ToolResult runTool(const std::filesystem::path& executable, const std::vector<std::string>& arguments, std::chrono::milliseconds stallLimit)
 {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
@@ -206,7 +253,7 @@ ToolResult runTool(const std::filesystem::path& executable, const std::vector<st
     }
     writer.close();  // the tool holds the only writer now, so end of file means it is done
     ToolResult result;
-    result.standardError = repairedUtf8(readUntilEnd(reader.get()));
+    result.standardError = repairedUtf8(readUntilEnd(reader.get(), child, stallLimit, result.stalled));
     result.status = waitForExit(child);
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -11,12 +12,18 @@ namespace corvale {
 // The most of a tool's standard error that is kept: its start and its end.
 inline constexpr std::size_t toolMessageLimit = 4096;
 
+// How long a tool may go without reading or writing a single byte before it counts as
+// stuck. Decoding never pauses that long; a reader spinning on damaged data does for ever.
+inline constexpr std::chrono::milliseconds toolStallLimit{60000};
+
 struct ToolResult {
     // The exit status, or the signal number when a signal ended the tool.
     std::int32_t status = 0;
     // What the tool wrote to standard error, as UTF-8 (invalid bytes replaced); beyond
     // toolMessageLimit bytes its start and its end, with "…" between them.
     std::string standardError;
+    // The tool stopped making progress and was ended (status is then SIGKILL).
+    bool stalled = false;
 };
 
 // Starts the executable with these arguments, passed as they are (no shell), and waits for
@@ -24,7 +31,9 @@ struct ToolResult {
 // output are /dev/null; standard error is read while the tool runs, so that a chatty tool
 // never blocks on a full pipe. The tool gets our environment with LC_ALL=C.UTF-8, whatever
 // locale we run in. Blocks the calling thread. A tool that cannot be started throws
-// std::system_error.
-ToolResult runTool(const std::filesystem::path& executable, const std::vector<std::string>& arguments);
+// std::system_error. A tool that reads and writes nothing for stallLimit is ended, with its
+// whole session, and the result says it stalled.
+ToolResult runTool(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                   std::chrono::milliseconds stallLimit = toolStallLimit);
 
 }  // namespace corvale

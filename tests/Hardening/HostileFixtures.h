@@ -122,10 +122,10 @@ private:
 // tool, selected items of a ZIP archive by our ZIP writer, and selected items with a
 // password (which a password-less archive never asks for) by the libarchive writer.
 inline std::exception_ptr extractWith(Engine engine, const std::filesystem::path& archive, const std::filesystem::path& folder,
-                                      const std::vector<std::string>& items)
+                                      const std::vector<std::string>& items, const ExtractorSettings& settings = {})
 {
     SilentInteraction interaction;
-    Extractor extractor(interaction, ExtractorSettings{});
+    Extractor extractor(interaction, settings);
     try {
         switch (engine) {
         case Engine::tool: extractor.extractArchive(archive, folder, std::nullopt); break;
