@@ -31,18 +31,24 @@ std::string errorText(struct archive* handle)
     return text ? text : "";
 }
 
-bool mentionsPassword(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text.find("passphrase") != std::string::npos || text.find("password") != std::string::npos;
-}
-
 // An encrypted member whose data failed with a password given: the password is to blame,
 // unless libarchive says it cannot decrypt this kind of encryption at all.
 ArchiveProblem encryptionProblem(std::string_view message)
 {
     const ArchiveProblem problem = classifyMessage(message);
     return problem.kind() == ArchiveProblem::Kind::unsupportedEncryption ? problem : ArchiveProblem::encrypted();
+}
+
+// Traditional ZIP encryption checks a password against a single byte, so about one wrong
+// password in 256 gets past the check and only the data shows it: bytes that fail to decode
+// or to match their checksum under a password mean a wrong password, and the user is asked
+// again rather than told the archive is damaged.
+LibArchiveError encryptedDataFailure(const std::string& message)
+{
+    const ArchiveProblem problem = encryptionProblem(message);
+    if (problem.kind() == ArchiveProblem::Kind::unsupportedEncryption)
+        return LibArchiveError::failed(message, problem);
+    return LibArchiveError::passwordRequired(true);
 }
 
 bool isPrefix(const Components& prefix, const Components& components)
@@ -244,19 +250,15 @@ private:
             const DataBlock block = data.next();
             if (block.result == ARCHIVE_EOF)
                 return true;
-            if (isChecksumWarning(handle_, block.result)) {
+            const bool wrongBytes = isChecksumWarning(handle_, block.result);
+            if (wrongBytes || block.result < ARCHIVE_WARN) {
+                const std::string message = errorText(handle_);
+                if (encrypted)
+                    throw encryptedDataFailure(message);
                 // Wrong bytes are damage, not a member to pass over: the call ends, and the
                 // file goes with the output file.
-                const std::string message = errorText(handle_);
-                throw LibArchiveError::failed(message, classifyMessage(message));
-            }
-            if (block.result < ARCHIVE_WARN) {
-                const std::string message = errorText(handle_);
-                if (encrypted) {
-                    if (mentionsPassword(message))
-                        throw LibArchiveError::passwordRequired(true);
-                    throw LibArchiveError::failed(message, encryptionProblem(message));
-                }
+                if (wrongBytes)
+                    throw LibArchiveError::failed(message, classifyMessage(message));
                 ++skipped_;
                 return false;
             }

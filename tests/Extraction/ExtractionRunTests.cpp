@@ -5,7 +5,12 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipBuilder.h"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
 
 using namespace corvale;
 using namespace corvale::test;
@@ -40,6 +45,35 @@ struct ExtractRun : ::testing::Test {
         return ExtractionRun(interaction).run(archive, items);
     }
 };
+
+// A wrong password that gets past traditional ZIP encryption's one-byte check, found by
+// trying: libarchive then fails on the member's data, not on the password.
+std::optional<std::string> wrongPasswordPastTheCheck(const std::filesystem::path& archive)
+{
+    for (int attempt = 0; attempt < 20000; ++attempt) {
+        const std::string candidate = "wrong" + std::to_string(attempt);
+        struct archive* handle = archive_read_new();
+        archive_read_support_format_zip(handle);
+        archive_read_add_passphrase(handle, candidate.c_str());
+        bool pastTheCheck = false;
+        struct archive_entry* entry = nullptr;
+        if (archive_read_open_filename(handle, archive.c_str(), 65536) == ARCHIVE_OK) {
+            while (archive_read_next_header(handle, &entry) == ARCHIVE_OK) {
+                if (!archive_entry_is_data_encrypted(entry))
+                    continue;
+                char buffer[65536];
+                const la_ssize_t count = archive_read_data(handle, buffer, sizeof buffer);
+                const char* text = archive_error_string(handle);
+                pastTheCheck = count >= 0 || !text || !std::strstr(text, "assphrase");
+                break;
+            }
+        }
+        archive_read_free(handle);
+        if (pastTheCheck)
+            return candidate;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -101,6 +135,26 @@ TEST_F(ExtractRun, CancelledPasswordPromptEndsWithoutAReport)
     EXPECT_EQ(interaction.events.back(), "password wrong");
     EXPECT_TRUE(interaction.reports.empty());
     EXPECT_TRUE(namesIn(dest).empty());
+}
+
+TEST_F(ExtractRun, AWrongPasswordThatPassesTheZipCheckIsAskedForAgain)
+{
+    const auto archive = make("crypto.zip", "zip -q -r -P secret");
+    if (archive.empty())
+        GTEST_SKIP() << "zip missing";
+    const std::optional<std::string> lucky = wrongPasswordPastTheCheck(archive);
+    ASSERT_TRUE(lucky) << "no password got past the check";
+    for (bool whole : {true, false}) {
+        ScratchFolder target;
+        interaction = {};
+        interaction.destination = target.path();
+        interaction.passwords = {*lucky, "secret"};
+        const std::vector<std::string> items = whole ? std::vector<std::string>{} : std::vector<std::string>{"docs"};
+        EXPECT_EQ(run(archive, items), RunOutcome::completed) << whole;
+        EXPECT_EQ(interaction.count("password wrong"), 1u) << whole;
+        EXPECT_TRUE(interaction.reports.empty()) << "no damage reported for a wrong password";
+        EXPECT_EQ(readFile(target.path() / (whole ? "crypto/docs/a.txt" : "docs/a.txt")), std::string(100000, 'a'));
+    }
 }
 
 TEST_F(ExtractRun, EncryptionTheProbeCannotSeeIsAskedForWhenTheWriterMeetsIt)
