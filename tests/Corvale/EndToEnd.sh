@@ -85,11 +85,21 @@ panel() {
     return 1
 }
 
+# Types the folder into a panel as a person would, and waits for the panel to go. On a busy
+# machine the focus can arrive after the first keys, so a panel still open after a while is
+# answered again, over whatever the field holds.
 answer() {
-    xdo windowfocus --sync "\$1" 2> /dev/null
-    sleep 0.3
-    xdo type --delay 5 "\$2"
-    xdo key Return
+    for _ in 1 2 3; do
+        xdo windowfocus --sync "\$1" 2> /dev/null
+        sleep 0.3
+        xdo key ctrl+a
+        xdo type --delay 5 "\$2"
+        xdo key Return
+        for _ in \$(seq 100); do
+            xdo search --all --onlyvisible --pid \$app --name '^Extract ' 2> /dev/null | grep -qx "\$1" || return 0
+            sleep 0.1
+        done
+    done
 }
 
 start=\$(now)
@@ -114,11 +124,11 @@ kill -0 \$app 2> /dev/null || fail "the first process ended with its runs open"
 
 # The second panel first, then the first one.
 answer "\$second" "$work/out second"
-for _ in \$(seq 100); do [ -f "$work/out second/top.txt" ] && [ -f "$work/out second/docs/readme.txt" ] && break; sleep 0.1; done
+for _ in \$(seq 300); do [ -f "$work/out second/top.txt" ] && [ -f "$work/out second/docs/readme.txt" ] && break; sleep 0.1; done
 [ -f "$work/out second/docs/readme.txt" ] || fail "the selected items did not land: \$(ls -R "$work/out second")"
 kill -0 \$app 2> /dev/null || fail "the application ended with a run still open"
 answer "\$first" "$work/out first"
-for _ in \$(seq 100); do [ -f "$work/out first/Q3 & Q4 #1/docs/readme.txt" ] && break; sleep 0.1; done
+for _ in \$(seq 300); do [ -f "$work/out first/Q3 & Q4 #1/docs/readme.txt" ] && break; sleep 0.1; done
 [ -f "$work/out first/Q3 & Q4 #1/top.txt" ] || fail "the whole archive did not land: \$(ls -R "$work/out first")"
 cmp -s "$work/src/docs/readme.txt" "$work/out first/Q3 & Q4 #1/docs/readme.txt" || fail "contents differ"
 sleep 0.5
