@@ -5,6 +5,7 @@
 #include "Corvale/UpdateGate.h"
 #include "Platform/Core/ServiceRegistration.h"
 #include "Platform/Core/UserDefaults.h"
+#include "tests/support/GuiFixtures.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QApplication>
@@ -19,20 +20,6 @@
 #include <memory>
 
 namespace corvale::test {
-
-// Runs the event loop until `done` holds; false when it never did within the time.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // The visible top-level windows of one type that `match` accepts, oldest first.
 template <typename T>

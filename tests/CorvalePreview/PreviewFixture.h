@@ -11,6 +11,7 @@
 #include "CorvalePreview/PreviewViewController.h"
 #include "CorvalePreview/SegmentedControl.h"
 #include "Platform/Core/UserDefaults.h"
+#include "tests/support/GuiFixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipBuilder.h"
 
@@ -27,20 +28,6 @@
 #include <string>
 
 namespace corvale::test {
-
-// Runs the event loop until `done` holds; false when it never did within the time.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // Every test gets its own settings folder and archives; the welcome hint counts as seen
 // unless a test says otherwise.

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPalette>
 
+#include <functional>
+
 class QWidget;
 
 namespace corvale::test {
@@ -14,5 +16,8 @@ QPalette darkPalette();
 
 // The widget's own painting on a clear background, without the window fill grab() adds.
 QImage grabbed(QWidget& widget);
+
+// Runs the event loop until `done` holds; false when it never did within the time.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 
 }  // namespace corvale::test
