@@ -14,6 +14,7 @@ packages=(
   fonts-dejavu-core adwaita-icon-theme
   dbus-daemon xvfb xauth xdotool bc time openssl
   clang libclang-rt-14-dev llvm
+  dpkg-dev file desktop-file-utils    # making the Debian package and checking it
 )
 missing=()
 for package in "${packages[@]}"; do

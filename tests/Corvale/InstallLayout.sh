@@ -14,9 +14,9 @@ for link in "$prefix"/bin/corvale "$prefix"/bin/corvale-preview "$prefix"/bin/co
             "$prefix"/share/icons/hicolor/scalable/apps/com.ostrevan.corvale.svg; do
     [ -L "$link" ] && [ -e "$link" ] || fail "$link is missing or dangling"
 done
-[ -x "$prefix/lib/Corvale.app/libexec/corvale/corvale-agent" ] || fail "no agent in the bundle"
-[ -f "$prefix/lib/Corvale.app/share/corvale/com.ostrevan.corvale.agent.plist" ] || fail "no job description"
-[ -f "$prefix/lib/Corvale.app/share/corvale/Info.json" ] || fail "no information file"
+[ -x "$prefix/lib/corvale/libexec/corvale/corvale-agent" ] || fail "no agent in the bundle"
+[ -f "$prefix/lib/corvale/share/corvale/com.ostrevan.corvale.agent.plist" ] || fail "no job description"
+[ -f "$prefix/lib/corvale/share/corvale/Info.json" ] || fail "no information file"
 app="$prefix/share/applications/com.ostrevan.corvale.desktop"
 grep -qx 'MimeType=x-scheme-handler/corvale;' "$app" || fail "the application does not take corvale: URLs"
 grep -qx 'Exec=corvale %u' "$app" || fail "the application's Exec line"

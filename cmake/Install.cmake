@@ -1,0 +1,31 @@
+# `cmake --install` (and the package) copies the bundle into a folder of its own and links
+# its programs, desktop entries and icons into the places where a shell and a desktop look.
+# The bundle keeps its layout, so each program still finds its bundle through its own real
+# path, and the links stay relative, so the installed tree can be moved as a whole.
+
+# Its programs and the plug-in are installed by corvale_bundle_program and
+# corvale_bundle_plugin; the rest of it is data made at configure time.
+install(DIRECTORY "${CORVALE_BUNDLE_DIR}/share" DESTINATION "${CORVALE_INSTALL_BUNDLE_DIR}"
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+  DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+# Globbed at install time, after the rules above have run (policy CMP0082 keeps the order), so
+# that a program or an icon added to the bundle is linked without a change here.
+string(CONFIGURE [[
+  set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  set(bundle "${prefix}/@CORVALE_INSTALL_BUNDLE_DIR@")
+  foreach(place bin share/applications share/icons)
+    file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${bundle}/${place}" "${bundle}/${place}/*")
+    foreach(name ${found})
+      set(link "${prefix}/${place}/${name}")
+      get_filename_component(folder "${link}" DIRECTORY)
+      file(MAKE_DIRECTORY "${folder}")
+      file(RELATIVE_PATH target "${folder}" "${bundle}/${place}/${name}")
+      message(STATUS "Installing link: ${link} -> ${target}")
+      file(CREATE_LINK "${target}" "${link}" SYMBOLIC)
+      # So that the install manifest names the links too, and removing what it lists leaves none.
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/${place}/${name}")
+    endforeach()
+  endforeach()
+]] corvale_install_links @ONLY)
+install(CODE "${corvale_install_links}")

@@ -1,0 +1,37 @@
+# `cmake --build build --target package` (or cpack in the build folder) makes a Debian
+# package of what `cmake --install` installs, under /usr: corvale_VERSION_ARCH.deb.
+set(CORVALE_PACKAGE_MAINTAINER "Corvale maintainers" CACHE STRING "The package's Maintainer field")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME corvale)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "look inside archives without unpacking them")
+set(CPACK_PACKAGE_DESCRIPTION [[
+Corvale shows an archive as a folder tree (names, sizes, dates and kinds,
+sortable, with a picture pane) and unpacks all of it or the items chosen.
+It reads ZIP, 7z, RAR, tar and its compressed forms, single compressed
+files, ISO images, cpio, XAR, CAB, ar and more. corvale-cli offers the
+same engine to scripts: list, tree, cat and extract.]])
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CORVALE_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# dpkg-shlibdeps works out the packages of the libraries we link; what the programs start or
+# load by name it cannot see. bsdtar is the tool engine. Qt draws our SVG artwork and icons
+# through the plug-ins of libqt6svg6, which nothing links. 7zz opens encrypted 7z archives,
+# which libarchive lists but cannot decrypt, and Qt's image plug-ins show WebP, TIFF and the
+# like in the picture pane: the rest works without them, so they are recommended.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CORVALE_BUILD_GUI)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive-tools, libqt6svg6")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "7zip, qt6-image-formats-plugins")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive-tools")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "7zip")
+endif()
+
+include(CPack)
