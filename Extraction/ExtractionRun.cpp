@@ -3,10 +3,18 @@
 #include "ArchiveCore/LibArchiveReader.h"
 #include "Extraction/Extractor.h"
 #include "Extraction/ExtractorError.h"
+#include "Extraction/SevenZipExtraction.h"
 
 namespace corvale {
 
 namespace {
+
+// A listing that only a password opens asks for it first, as encrypted members do, when a
+// tool is there to use it.
+bool needsPassword(const std::filesystem::path& archive, const ExtractorSettings& settings)
+{
+    return hasEncryptedEntries(archive) || (SevenZipTool(settings.sevenZipTool).isAvailable() && hasEncryptedListing(archive));
+}
 
 bool isPartial(const std::exception_ptr& error)
 {
@@ -25,7 +33,7 @@ RunOutcome ExtractionRun::run(const std::filesystem::path& archive, const std::v
     if (!folder)
         return RunOutcome::cancelled;
     std::optional<std::string> password;
-    if (hasEncryptedEntries(archive)) {
+    if (needsPassword(archive, settings_)) {
         password = interaction_.askPassword(archive, false);
         if (!password)
             return RunOutcome::passwordNotGiven;

@@ -6,6 +6,7 @@
 #include "Extraction/ExtractorError.h"
 #include "Extraction/FileSystemOps.h"
 #include "Extraction/LibArchiveExtraction.h"
+#include "Extraction/SevenZipExtraction.h"
 #include "Extraction/TextCleanup.h"
 #include "Extraction/ToolRunner.h"
 #include "Extraction/UniqueDestination.h"
@@ -23,6 +24,21 @@ void requireArchive(const std::filesystem::path& archive)
     struct stat info;
     if (::stat(archive.c_str(), &info) != 0)
         throw ExtractorError::missingArchive(archive.string());
+}
+
+// libarchive lists 7z encryption but cannot decrypt it (nor read a listing it encrypts).
+bool isUndecryptableSevenZip(const LibArchiveError& error, const std::filesystem::path& archive)
+{
+    return error.code() == LibArchiveError::Code::failed && error.problem().kind() == ArchiveProblem::Kind::unsupportedEncryption &&
+           SevenZipTool::isSevenZipArchive(archive);
+}
+
+// An empty folder in place of what is there, under the same name.
+void emptyFolder(const std::filesystem::path& folder)
+{
+    removeTree(folder);
+    if (::mkdir(folder.c_str(), 0777) != 0)
+        throwFileError(folder);
 }
 
 // The progress display from the start of the work to every way out of it, so that a report
@@ -100,16 +116,40 @@ void Extractor::extractWholeWithLibArchive(const std::filesystem::path& archive,
                                            const std::optional<std::string>& password, ExtractionProgress& progress)
 {
     std::int64_t skipped = 0;
+    const DestinationFunction unused = [](const std::string&, bool) { return std::filesystem::path(); };
     try {
         interaction_.runBlocking([&] {
-            skipped = extractWithLibArchive({}, archive, target, password, [](const std::string&, bool) { return std::filesystem::path(); }, &progress);
+            skipped = writeWithLibArchive({}, archive, target, target.parent_path(), password, unused, progress, [&] { emptyFolder(target); });
         });
     } catch (const LibArchiveError&) {
+        removeTree(target);
+        throw;
+    } catch (const ExtractorError&) {
         removeTree(target);
         throw;
     }
     if (skipped > 0)
         throw ExtractorError::partial(skipped);
+}
+
+std::int64_t Extractor::writeWithLibArchive(const std::vector<std::string>& items, const std::filesystem::path& archive,
+                                            const std::filesystem::path& folder, const std::filesystem::path& stagingParent,
+                                            const std::optional<std::string>& password, const DestinationFunction& destination,
+                                            ExtractionProgress& progress, const std::function<void()>& discardWritten)
+{
+    try {
+        return extractWithLibArchive(items, archive, folder, password, destination, &progress);
+    } catch (const LibArchiveError& error) {
+        const SevenZipTool tool(settings_.sevenZipTool, settings_.toolStallLimit);
+        if (!isUndecryptableSevenZip(error, archive) || !tool.isAvailable())
+            throw;
+        // The tool's result is the only one: what the writer made before it met the
+        // encryption goes, and an item gets the name it would have had.
+        discardWritten();
+        if (!password)
+            throw LibArchiveError::passwordRequired(false);
+        return extractWithSevenZip(tool, items, archive, folder, stagingParent, password, destination, &progress);
+    }
 }
 
 void Extractor::extractWithTool(const std::filesystem::path& tool, const std::filesystem::path& archive, const std::filesystem::path& target)
@@ -156,11 +196,18 @@ std::int64_t Extractor::writeItems(const std::vector<std::string>& items, const 
         roots.push_back(root);
         return root;
     };
-    try {
-        interaction_.runBlocking([&] { skipped = extractWithLibArchive(items, archive, folder, password, destination, &progress); });
-    } catch (const LibArchiveError&) {
+    const auto discardRoots = [&] {
         for (const std::filesystem::path& root : roots)
             removeTree(root);
+        roots.clear();
+    };
+    try {
+        interaction_.runBlocking([&] { skipped = writeWithLibArchive(items, archive, folder, folder, password, destination, progress, discardRoots); });
+    } catch (const LibArchiveError&) {
+        discardRoots();
+        throw;
+    } catch (const ExtractorError&) {
+        discardRoots();
         throw;
     }
     return skipped;

@@ -2,9 +2,11 @@
 
 #include "Extraction/ExtractionInteraction.h"
 #include "Extraction/ExtractorSettings.h"
+#include "Extraction/LibArchiveExtraction.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +37,10 @@ public:
 private:
     void extractWholeWithLibArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
                                     const std::optional<std::string>& password, ExtractionProgress& progress);
+    // The libarchive writer, and 7zz for the 7z encryption it cannot decrypt.
+    std::int64_t writeWithLibArchive(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
+                                     const std::filesystem::path& stagingParent, const std::optional<std::string>& password,
+                                     const DestinationFunction& destination, ExtractionProgress& progress, const std::function<void()>& discardWritten);
     void extractWholeZip(const std::filesystem::path& archive, const std::filesystem::path& target, ExtractionProgress& progress);
     void extractWithTool(const std::filesystem::path& tool, const std::filesystem::path& archive, const std::filesystem::path& target);
     std::int64_t writeItems(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,

@@ -13,6 +13,9 @@ namespace corvale {
 // Engine::zipWriter).
 struct ExtractorSettings {
     std::filesystem::path tarTool = "/usr/bin/bsdtar";
+    // For the 7z encryption libarchive cannot decrypt; without it such archives stay
+    // unsupported.
+    std::filesystem::path sevenZipTool = "/usr/bin/7zz";
     // Files the ZIP writer writes at the same time; 0 means one per core this process may use.
     unsigned zipWriterThreads = 0;
     // How long the tool may read and write nothing before it counts as stuck.

@@ -6,6 +6,7 @@
 #include "ArchiveCore/LibArchiveSupport.h"
 #include "ArchiveCore/MemberDataReader.h"
 #include "ArchiveCore/PathComponents.h"
+#include "Extraction/EntryTargets.h"
 #include "Extraction/FileSystemOps.h"
 #include "Extraction/OutputFile.h"
 
@@ -14,7 +15,6 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <fcntl.h>
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -51,11 +51,6 @@ LibArchiveError encryptedDataFailure(const std::string& message)
     return LibArchiveError::passwordRequired(true);
 }
 
-bool isPrefix(const Components& prefix, const Components& components)
-{
-    return prefix.size() <= components.size() && std::equal(prefix.begin(), prefix.end(), components.begin());
-}
-
 bool isRegularFile(const std::filesystem::path& path)
 {
     struct stat info;
@@ -80,22 +75,13 @@ class LibArchiveExtraction {
 public:
     LibArchiveExtraction(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
                          const std::optional<std::string>& password, const DestinationFunction& destination, ExtractionProgress* progress)
-        : archive_(archive), folder_(folder), password_(password), destination_(destination), progress_(progress), format_(ArchiveFormat::of(archive)),
-          wholeArchive_(items.empty())
+        : archive_(archive), password_(password), progress_(progress), format_(ArchiveFormat::of(archive)), targets_(items, folder, destination)
     {
-        // An item that cleans to nothing (".", "/", "..", "") names no entry: it is passed
-        // over, and never widens the selection to the whole archive.
-        for (const std::string& item : items) {
-            if (Components components = pathComponents(item); !components.empty())
-                selections_.push_back({std::move(components), std::nullopt, false});
-        }
     }
-
-    ~LibArchiveExtraction() { finishFolders(); }
 
     std::int64_t run()
     {
-        if (!wholeArchive_ && selections_.empty())
+        if (targets_.selectsNothing())
             return 0;
         LibArchiveHandle handle = openArchive(archive_, format_.isRawStream(), password_);
         handle_ = handle.get();
@@ -112,16 +98,7 @@ public:
     }
 
 private:
-    struct Selection {
-        Components components;
-        std::optional<std::filesystem::path> root;
-        bool rootFileWritten;
-    };
-    struct Target {
-        std::filesystem::path path;
-        Selection* selection;  // the item it belongs to; null for the whole archive
-        bool isRoot;
-    };
+    using Target = EntryTargets::Target;
 
     Components componentsOf(struct archive_entry* entry) const
     {
@@ -130,47 +107,11 @@ private:
         return pathComponents(entryPathName(handle_, entry));
     }
 
-    static bool isLeftOut(const Components& components)
-    {
-        return components.empty() || isMacMetadataPath(components.front(), components.back());
-    }
-
-    Selection* selectionFor(const Components& components)
-    {
-        for (Selection& selection : selections_) {
-            if (isPrefix(selection.components, components))
-                return &selection;
-        }
-        return nullptr;
-    }
-
-    static std::filesystem::path below(std::filesystem::path base, const Components& components, std::size_t from)
-    {
-        for (std::size_t i = from; i < components.size(); ++i)
-            base /= components[i];
-        return base;
-    }
-
-    std::optional<Target> targetFor(const Components& components, bool isFolder)
-    {
-        if (wholeArchive_)
-            return Target{below(folder_, components, 0), nullptr, false};
-        Selection* selection = selectionFor(components);
-        if (!selection)
-            return std::nullopt;
-        const std::size_t length = selection->components.size();
-        if (!selection->root)
-            selection->root = destination_(selection->components.back(), isFolder || length < components.size());
-        return Target{below(*selection->root, components, length), selection, length == components.size()};
-    }
-
     void extractEntry(struct archive_entry* entry)
     {
         const Components components = componentsOf(entry);
-        if (isLeftOut(components))
-            return;
         const unsigned type = fileTypeOf(entry);
-        std::optional<Target> target = targetFor(components, type == AE_IFDIR);
+        std::optional<Target> target = targets_.targetFor(components, type == AE_IFDIR);
         if (!target)
             return;
         const bool encrypted = archive_entry_is_encrypted(entry) != 0;
@@ -199,32 +140,18 @@ private:
     void writeFolder(struct archive_entry* entry, const std::filesystem::path& target)
     {
         ensureFolder(target);
-        // Files written into it later would change its date, and a read-only folder would
-        // refuse them, so dates and permissions come at the end.
-        FolderFinish& finish = folderFinishes_[target];
-        if (archive_entry_mtime_is_set(entry))
-            finish.modified = ArchiveTime(archive_entry_mtime(entry));
-        finish.permissions = recordedPermissions(entry);
+        folderFinishes_.record(target, archive_entry_mtime_is_set(entry) ? OptionalArchiveTime(ArchiveTime(archive_entry_mtime(entry))) : std::nullopt,
+                               recordedPermissions(entry));
         if (progress_)
             progress_->addEntry();
-    }
-
-    // Only the first file at a top-level location is a new name; anything already there is
-    // not ours. Later entries of the same path replace what this run wrote.
-    OutputFile::Existing existingPolicy(Target& target)
-    {
-        if (!target.isRoot || target.selection->rootFileWritten)
-            return OutputFile::Existing::replace;
-        return OutputFile::Existing::keep;
     }
 
     void finishFile(OutputFile& file, struct archive_entry* entry, Target& target)
     {
         if (archive_entry_mtime_is_set(entry))
             file.setModificationTime(archive_entry_mtime(entry));
-        file.commit(existingPolicy(target));
-        if (target.isRoot)
-            target.selection->rootFileWritten = true;
+        file.commit(targets_.existingPolicy(target));
+        targets_.fileWritten(target);
         if (progress_)
             progress_->addEntry();
     }
@@ -274,7 +201,7 @@ private:
     // never made, so the copy cannot reach anything outside the target.
     void copyLinkedFile(struct archive_entry* entry, Target& target)
     {
-        const std::optional<std::filesystem::path> source = writtenTargetOf(pathComponents(archive_entry_hardlink(entry)));
+        const std::optional<std::filesystem::path> source = targets_.writtenTargetOf(pathComponents(archive_entry_hardlink(entry)));
         if (!source || !isRegularFile(*source)) {
             ++skipped_;
             return;
@@ -283,19 +210,6 @@ private:
         OutputFile file(target.path, creationMode(recordedPermissions(entry)));
         copyFileInto(*source, file);
         finishFile(file, entry, target);
-    }
-
-    // Where an earlier entry with these components was written, if it was.
-    std::optional<std::filesystem::path> writtenTargetOf(const Components& components)
-    {
-        if (isLeftOut(components))
-            return std::nullopt;
-        if (wholeArchive_)
-            return below(folder_, components, 0);
-        const Selection* selection = selectionFor(components);
-        if (!selection || !selection->root)
-            return std::nullopt;
-        return below(*selection->root, components, selection->components.size());
     }
 
     void copyFileInto(const std::filesystem::path& source, OutputFile& file)
@@ -325,31 +239,15 @@ private:
         ::close(input);
     }
 
-    void finishFolders() noexcept
-    {
-        for (const auto& [folder, finish] : folderFinishes_) {
-            if (finish.modified)
-                setModificationTime(folder, finish.modified.value().secondsSinceEpoch());
-            applyFolderPermissions(folder, finish.permissions);
-        }
-    }
-
     const std::filesystem::path& archive_;
-    const std::filesystem::path& folder_;
     const std::optional<std::string>& password_;
-    const DestinationFunction& destination_;
     ExtractionProgress* progress_;
     const ArchiveFormat format_;
-    const bool wholeArchive_;
+    EntryTargets targets_;
     struct archive* handle_ = nullptr;
-    std::vector<Selection> selections_;
     std::int64_t skipped_ = 0;
     std::unordered_set<std::string> knownFolders_;
-    struct FolderFinish {
-        OptionalArchiveTime modified;
-        unsigned permissions = 0;
-    };
-    std::map<std::filesystem::path, FolderFinish> folderFinishes_;
+    FolderFinishes folderFinishes_;
 };
 
 }  // namespace

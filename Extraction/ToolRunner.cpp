@@ -8,10 +8,12 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string_view>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -30,6 +32,11 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return descriptor_; }
+    void reset(int descriptor)
+    {
+        close();
+        descriptor_ = descriptor;
+    }
     void close()
     {
         if (descriptor_ >= 0)
@@ -41,18 +48,31 @@ private:
     int descriptor_;
 };
 
+// The tool's three standard descriptors: ours when given, /dev/null otherwise.
+struct StandardDescriptors {
+    int input = -1;
+    int output = -1;
+    int error = -1;
+};
+
 // posix_spawn's attribute and file-action objects, released on every way out.
 class SpawnSetup {
 public:
-    SpawnSetup(int standardErrorWriter)
+    explicit SpawnSetup(const StandardDescriptors& standard)
     {
         ::posix_spawn_file_actions_init(&actions_);
         ::posix_spawnattr_init(&attributes_);
         // No terminal input either: a tool that meets an encrypted member would otherwise ask
         // for its password behind our back and wait there.
-        ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        ::posix_spawn_file_actions_adddup2(&actions_, standardErrorWriter, STDERR_FILENO);
+        if (standard.input >= 0)
+            ::posix_spawn_file_actions_adddup2(&actions_, standard.input, STDIN_FILENO);
+        else
+            ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        if (standard.output >= 0)
+            ::posix_spawn_file_actions_adddup2(&actions_, standard.output, STDOUT_FILENO);
+        else
+            ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        ::posix_spawn_file_actions_adddup2(&actions_, standard.error, STDERR_FILENO);
         // The tool starts with the signal state of a fresh process, whatever ours is
         // (corvale-cli ignores SIGPIPE, for one).
         sigset_t none, defaults;
@@ -159,40 +179,97 @@ std::optional<std::uint64_t> bytesMoved(pid_t child)
     return moved;
 }
 
-// Reads standard error until the tool ends. A tool that neither reads nor writes a byte for
-// stallLimit is caught in a loop of its own (libarchive's readers can spin on damaged
-// data without ever failing) and is ended, with everything in its session.
-std::string readUntilEnd(int descriptor, pid_t child, std::chrono::milliseconds stallLimit, bool& stalled)
+// Our ends of the tool's standard descriptors while it runs.
+struct ToolChannels {
+    Descriptor input;   // a socket: a tool that never reads its input gets no SIGPIPE sent our way
+    Descriptor output;
+    Descriptor error;
+    std::string_view pendingInput;
+};
+
+// Hands the tool its input as far as it takes it now; ends the input once all is given, or
+// when the tool will take no more.
+void feedInput(ToolChannels& channels)
+{
+    while (!channels.pendingInput.empty()) {
+        const ssize_t count = ::send(channels.input.get(), channels.pendingInput.data(), channels.pendingInput.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (count <= 0)
+            break;
+        channels.pendingInput.remove_prefix(static_cast<std::size_t>(count));
+    }
+    channels.pendingInput = {};
+    channels.input.close();
+}
+
+// Appends what is there to read; false at end of file.
+bool drain(Descriptor& descriptor, const std::function<void(const char*, std::size_t)>& keep)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(descriptor.get(), buffer, sizeof buffer);
+        if (count > 0) {
+            keep(buffer, static_cast<std::size_t>(count));
+            return true;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        descriptor.close();
+        return false;
+    }
+}
+
+// Serves the tool's descriptors until it has closed its outputs. A tool that neither reads
+// nor writes a byte for stallLimit is caught in a loop of its own (libarchive's readers can
+// spin on damaged data without ever failing) and is ended, with everything in its session.
+void serveUntilEnd(ToolChannels& channels, pid_t child, std::chrono::milliseconds stallLimit, ToolResult& result)
 {
     using Clock = std::chrono::steady_clock;
     MessageCollector message;
-    char buffer[65536];
     std::optional<std::uint64_t> lastMoved = bytesMoved(child);
     Clock::time_point lastProgress = Clock::now();
-    for (;;) {
-        pollfd waiting{descriptor, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, 250);
+    if (channels.input.get() >= 0)
+        feedInput(channels);
+    while (channels.error.get() >= 0 || channels.output.get() >= 0) {
+        pollfd waiting[3];
+        nfds_t count = 0;
+        for (Descriptor* reader : {&channels.error, &channels.output}) {
+            if (reader->get() >= 0)
+                waiting[count++] = {reader->get(), POLLIN, 0};
+        }
+        if (channels.input.get() >= 0)
+            waiting[count++] = {channels.input.get(), POLLOUT, 0};
+        const int ready = ::poll(waiting, count, 250);
+        if (ready < 0 && errno != EINTR)
+            break;
         if (ready > 0) {
-            const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-            if (count > 0)
-                message.add(buffer, static_cast<std::size_t>(count));
-            else if (count == 0 || errno != EINTR)
-                return message.text();
+            for (nfds_t i = 0; i < count; ++i) {
+                if (waiting[i].revents == 0)
+                    continue;
+                if (waiting[i].fd == channels.error.get())
+                    drain(channels.error, [&](const char* bytes, std::size_t size) { message.add(bytes, size); });
+                else if (waiting[i].fd == channels.output.get())
+                    drain(channels.output, [&](const char* bytes, std::size_t size) { result.standardOutput.append(bytes, size); });
+                else
+                    feedInput(channels);
+            }
             continue;
         }
-        if (ready < 0 && errno != EINTR)
-            return message.text();
-        if (stalled)
+        if (result.stalled)
             continue;
         const std::optional<std::uint64_t> moved = bytesMoved(child);
         if (!moved || moved != lastMoved) {
             lastMoved = moved;
             lastProgress = Clock::now();
         } else if (Clock::now() - lastProgress >= stallLimit) {
-            stalled = true;
+            result.stalled = true;
             ::kill(-child, SIGKILL);
         }
     }
+    result.standardError = repairedUtf8(message.text());
 }
 
 std::int32_t waitForExit(pid_t child)
@@ -212,14 +289,23 @@ std::int32_t waitForExit(pid_t child)
 // Our environment with a UTF-8 locale. Names are UTF-8 everywhere in this program, and in the
 // POSIX locale, which a minimal system, a container or a cron job has, bsdtar refuses every
 // non-ASCII name ("Pathname cannot be converted ... to current locale").
-std::vector<std::string> toolEnvironment()
+std::vector<std::string> toolEnvironment(const std::vector<std::string>& added)
 {
+    const auto isReplaced = [&](std::string_view variable) {
+        const std::size_t equals = variable.find('=');
+        if (equals == std::string_view::npos)
+            return false;
+        const std::string_view name = variable.substr(0, equals + 1);
+        return name == "LC_ALL=" ||
+               std::any_of(added.begin(), added.end(), [&](const std::string& setting) { return std::string_view(setting).substr(0, name.size()) == name; });
+    };
     std::vector<std::string> variables;
     for (char** variable = environ; *variable; ++variable) {
-        if (std::string_view(*variable).substr(0, 7) != "LC_ALL=")
+        if (!isReplaced(*variable))
             variables.emplace_back(*variable);
     }
     variables.emplace_back("LC_ALL=C.UTF-8");
+    variables.insert(variables.end(), added.begin(), added.end());
     return variables;
 }
 
@@ -227,19 +313,48 @@ std::vector<std::string> toolEnvironment()
 
 ToolResult runTool(const std::filesystem::path& executable, const std::vector<std::string>& arguments, std::chrono::milliseconds stallLimit)
 {
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        throw std::system_error(errno, std::generic_category(), "Cannot start " + executable.string());
-    Descriptor reader(pipeEnds[0]), writer(pipeEnds[1]);
+    return runTool(executable, arguments, ToolInput{}, stallLimit);
+}
+
+ToolResult runTool(const std::filesystem::path& executable, const std::vector<std::string>& arguments, const ToolInput& input,
+                   std::chrono::milliseconds stallLimit)
+{
+    const std::string program = executable.string();
+    const auto cannotStart = [&](int error) { return std::system_error(error, std::generic_category(), "Cannot start " + program); };
+    ToolChannels channels;
+    StandardDescriptors tool;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        throw cannotStart(errno);
+    channels.error.reset(ends[0]);
+    Descriptor errorWriter(ends[1]);
+    tool.error = errorWriter.get();
+    Descriptor outputWriter, inputReader;
+    if (input.keepStandardOutput) {
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            throw cannotStart(errno);
+        channels.output.reset(ends[0]);
+        outputWriter.reset(ends[1]);
+        tool.output = outputWriter.get();
+    }
+    if (input.standardInput) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            throw cannotStart(errno);
+        channels.input.reset(ends[0]);
+        inputReader.reset(ends[1]);
+        ::shutdown(inputReader.get(), SHUT_WR);
+        tool.input = inputReader.get();
+        channels.pendingInput = *input.standardInput;
+    }
 
     std::vector<char*> argv;
-    std::string program = executable.string();
-    argv.push_back(program.data());
+    std::string programCopy = program;
+    argv.push_back(programCopy.data());
     std::vector<std::string> copies(arguments);
     for (std::string& argument : copies)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::vector<std::string> environment = toolEnvironment();
+    std::vector<std::string> environment = toolEnvironment(input.environment);
     std::vector<char*> envp;
     for (std::string& variable : environment)
         envp.push_back(variable.data());
@@ -247,13 +362,16 @@ ToolResult runTool(const std::filesystem::path& executable, const std::vector<st
 
     pid_t child = 0;
     {
-        SpawnSetup setup(writer.get());
+        SpawnSetup setup(tool);
         if (const int error = ::posix_spawn(&child, program.c_str(), setup.actions(), setup.attributes(), argv.data(), envp.data()))
-            throw std::system_error(error, std::generic_category(), "Cannot start " + program);
+            throw cannotStart(error);
     }
-    writer.close();  // the tool holds the only writer now, so end of file means it is done
+    // The tool holds the only other ends now, so end of file means it is done.
+    errorWriter.close();
+    outputWriter.close();
+    inputReader.close();
     ToolResult result;
-    result.standardError = repairedUtf8(readUntilEnd(reader.get(), child, stallLimit, result.stalled));
+    serveUntilEnd(channels, child, stallLimit, result);
     result.status = waitForExit(child);
     return result;
 }

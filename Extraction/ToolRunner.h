@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,19 @@ struct ToolResult {
     std::string standardError;
     // The tool stopped making progress and was ended (status is then SIGKILL).
     bool stalled = false;
+    // What it wrote to standard output, whole, when ToolInput asked for it.
+    std::string standardOutput;
+};
+
+// What a tool gets beyond its arguments.
+struct ToolInput {
+    // Written to the tool's standard input, which then ends; /dev/null when absent. This is how
+    // a secret reaches a tool: a command line is readable by every user of the machine.
+    std::optional<std::string> standardInput;
+    // NAME=VALUE settings added to the tool's environment.
+    std::vector<std::string> environment;
+    // Keep standard output instead of sending it to /dev/null.
+    bool keepStandardOutput = false;
 };
 
 // Starts the executable with these arguments, passed as they are (no shell), and waits for
@@ -34,6 +48,8 @@ struct ToolResult {
 // std::system_error. A tool that reads and writes nothing for stallLimit is ended, with its
 // whole session, and the result says it stalled.
 ToolResult runTool(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                   std::chrono::milliseconds stallLimit = toolStallLimit);
+ToolResult runTool(const std::filesystem::path& executable, const std::vector<std::string>& arguments, const ToolInput& input,
                    std::chrono::milliseconds stallLimit = toolStallLimit);
 
 }  // namespace corvale

@@ -9,6 +9,7 @@ namespace corvale::cli {
 inline constexpr int exitSuccess = 0;
 inline constexpr int exitFailure = 1;
 inline constexpr int exitUsage = 2;
+inline constexpr int exitPasswordNotGiven = 3;
 
 // Each command takes the arguments after its own name.
 int runList(const std::vector<std::string>& arguments);

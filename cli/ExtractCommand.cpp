@@ -19,7 +19,6 @@ namespace corvale::cli {
 
 namespace {
 
-constexpr int exitPasswordNotGiven = 3;
 constexpr int exitPartial = 4;
 
 struct ExtractArguments {

@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/FailureReport.h"
 #include "cli/ListingArguments.h"
+#include "cli/ProtectedListing.h"
 #include "cli/OutputBuffer.h"
 #include "cli/Timestamp.h"
 #include "cli/Usage.h"
@@ -50,7 +51,7 @@ void writeTextEntry(OutputBuffer& out, const ArchiveEntry& entry)
 int runList(const std::vector<std::string>& arguments)
 {
     std::string problem;
-    auto parsed = parseListingArguments(arguments, problem);
+    auto parsed = parseListingArguments(arguments, problem, true);
     if (!parsed)
         return usageError(problem);
     if (parsed->help)
@@ -58,7 +59,11 @@ int runList(const std::vector<std::string>& arguments)
 
     std::vector<ArchiveEntry> entries;
     try {
-        entries = listArchiveEntries(parsed->archive);
+        std::optional<std::vector<ArchiveEntry>> listed =
+            parsed->passwordFromStandardInput ? listWithPassword(parsed->archive) : listArchiveEntries(parsed->archive);
+        if (!listed)
+            return exitPasswordNotGiven;
+        entries = std::move(*listed);
     } catch (...) {
         return reportFailure(std::current_exception());
     }

@@ -4,7 +4,7 @@
 
 namespace corvale::cli {
 
-std::optional<ListingArguments> parseListingArguments(const std::vector<std::string>& arguments, std::string& problem)
+std::optional<ListingArguments> parseListingArguments(const std::vector<std::string>& arguments, std::string& problem, bool takesPassword)
 {
     ListingArguments parsed;
     bool optionsEnded = false;
@@ -14,6 +14,8 @@ std::optional<ListingArguments> parseListingArguments(const std::vector<std::str
             return parsed;
         } else if (!optionsEnded && argument == "--json") {
             parsed.json = true;
+        } else if (!optionsEnded && takesPassword && argument == "--password-stdin") {
+            parsed.passwordFromStandardInput = true;
         } else if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {

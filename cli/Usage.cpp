@@ -16,9 +16,11 @@ struct CommandHelp {
 };
 
 constexpr std::array commandHelp{
-    CommandHelp{"list", "list [--json] ARCHIVE",
+    CommandHelp{"list", "list [--json] [--password-stdin] ARCHIVE",
                 "  list      One line a member: flags (d folder, l link, e encrypted), size, compressed size,\n"
-                "            date (UTC) and path; --json gives an array of members.\n"},
+                "            date (UTC) and path; --json gives an array of members.\n"
+                "              --password-stdin  a 7z archive whose listing is encrypted is listed with the\n"
+                "                                password on one line of standard input (needs 7zz)\n"},
     CommandHelp{"tree", "tree [--json] ARCHIVE",
                 "  tree      The folder tree, sorted by name, with sizes and a summary line; --json gives the\n"
                 "            tree of nodes, files with their size and date.\n"},
