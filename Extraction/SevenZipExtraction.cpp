@@ -147,7 +147,10 @@ private:
         std::vector<std::string> names;
         std::unordered_set<std::string> seen;
         for (const Planned& planned : plan) {
-            if (planned.entry->path != joinedName(planned.components))
+            std::string_view path = planned.entry->path;
+            if (planned.entry->isDirectory && path.ends_with('/'))
+                path.remove_suffix(1);
+            if (path != joinedName(planned.components))
                 return {};
         }
         for (const Planned& planned : plan) {

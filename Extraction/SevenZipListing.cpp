@@ -78,8 +78,6 @@ void applyField(std::string_view key, std::string_view value, ArchiveEntry& entr
         entry.isDirectory = value == "+";
     else if (key == "Size")
         entry.uncompressedSize = numberIn<std::uint64_t>(value).value_or(0);
-    else if (key == "Packed Size")
-        entry.compressedSize = numberIn<std::uint64_t>(value).value_or(0);
     else if (key == "Modified")
         entry.modified = timeIn(value);
     else if (key == "Attributes")
@@ -100,6 +98,9 @@ std::vector<ArchiveEntry> parseSevenZipListing(std::string_view listing)
     ArchiveEntry entry;
     bool inEntry = false;
     const auto finish = [&] {
+        // Named as libarchive names 7z folders, so that both listings read alike.
+        if (inEntry && entry.isDirectory && !entry.path.empty() && entry.path.back() != '/')
+            entry.path.push_back('/');
         if (inEntry && !entry.path.empty())
             entries.push_back(std::move(entry));
         entry = ArchiveEntry();

@@ -40,9 +40,9 @@ struct ExtractRun : ::testing::Test {
         return scratch / name;
     }
 
-    RunOutcome run(const std::filesystem::path& archive, const std::vector<std::string>& items = {})
+    RunOutcome run(const std::filesystem::path& archive, const std::vector<std::string>& items = {}, ExtractorSettings settings = {})
     {
-        return ExtractionRun(interaction).run(archive, items);
+        return ExtractionRun(interaction, std::move(settings)).run(archive, items);
     }
 };
 
@@ -168,20 +168,23 @@ TEST_F(ExtractRun, EncryptionTheProbeCannotSeeIsAskedForWhenTheWriterMeetsIt)
     EXPECT_EQ(readFile(dest / "top.txt"), "top");
 }
 
-TEST_F(ExtractRun, EncryptedSevenZipEndsInTheReportAfterOnePassword)
+TEST_F(ExtractRun, EncryptedSevenZipWithoutTheToolEndsInTheReportAfterOnePassword)
 {
     const auto archive = make("enc.7z", "7zz a -bd -psecret");
     if (archive.empty())
         GTEST_SKIP() << "7zz missing";
+    ExtractorSettings withoutTool;
+    withoutTool.sevenZipTool = scratch / "no-7zz";
     for (bool whole : {true, false}) {
         interaction.events.clear();
         interaction.reports.clear();
         interaction.passwords = {"secret", "secret", "secret"};
-        const RunOutcome outcome = run(archive, whole ? std::vector<std::string>{} : std::vector<std::string>{"docs"});
+        const RunOutcome outcome = run(archive, whole ? std::vector<std::string>{} : std::vector<std::string>{"docs"}, withoutTool);
         EXPECT_EQ(outcome, RunOutcome::failed);
         EXPECT_EQ(interaction.count("password") + interaction.count("password wrong"), 1u);
         ASSERT_EQ(interaction.reports.size(), 1u);
-        // The right password was given: what fails is libarchive, which cannot decrypt 7z.
+        // The right password was given: what fails is libarchive, which cannot decrypt 7z,
+        // and nothing else is there to do it.
         EXPECT_EQ(interaction.reports[0].messageText, "Unsupported encryption");
         EXPECT_EQ(interaction.reports[0].informativeText,
                   "This archive\u2019s encryption is not supported, even with the right password.\nCould not extract \u201Cenc.7z\u201D.");

@@ -78,3 +78,44 @@ TEST(ExtractToolRunner, ThrowsWhenTheToolCannotStart)
     for (const std::filesystem::path& tool : {folder / "missing", folder / "not-executable", folder.path()})
         EXPECT_THROW(runTool(tool, {}), std::system_error) << tool;
 }
+
+TEST(ExtractToolRunner, GivesInputOnStandardInputAndKeepsStandardOutputWhenAsked)
+{
+    ToolInput input;
+    input.standardInput = "first line\nsecond\n";
+    input.keepStandardOutput = true;
+    const ToolResult result = runTool("/bin/sh", {"-c", "read -r a; read -r b; printf '%s|%s' \"$a\" \"$b\"; read -r c || echo ended >&2"}, input);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.standardOutput, "first line|second");
+    EXPECT_EQ(result.standardError, "ended\n") << "the input ends after what was given";
+    // Without input the tool reads /dev/null; without keepStandardOutput nothing is kept.
+    const ToolResult plain = runTool("/bin/sh", {"-c", "cat; echo out"});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.standardOutput, "");
+}
+
+TEST(ExtractToolRunner, AToolThatLeavesItsInputUnreadNeitherBlocksNorBreaksUs)
+{
+    // Far more than a socket holds, to a tool that never reads it: we must not wait for it,
+    // nor die of the broken pipe when it has gone.
+    ToolInput input;
+    input.standardInput = std::string(8 << 20, 'p');
+    input.keepStandardOutput = true;
+    const ToolResult result = runTool("/bin/sh", {"-c", "echo gone"}, input);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.standardOutput, "gone\n");
+    // And a tool that reads it all gets every byte, as big as it is.
+    const ToolResult counted = runTool("/bin/sh", {"-c", "wc -c"}, input);
+    EXPECT_EQ(counted.standardOutput.substr(counted.standardOutput.find_first_not_of(' ')), std::to_string(8 << 20) + "\n");
+}
+
+TEST(ExtractToolRunner, AddedSettingsReplaceTheirNamesakesInTheEnvironment)
+{
+    ::setenv("CORVALE_TEST_SETTING", "ours", 1);
+    ToolInput input;
+    input.environment = {"CORVALE_TEST_SETTING=the tool's", "TZ=UTC0"};
+    input.keepStandardOutput = true;
+    const ToolResult result = runTool("/bin/sh", {"-c", "env | grep -E '^(CORVALE_TEST_SETTING|TZ|LC_ALL)=' | sort"}, input);
+    ::unsetenv("CORVALE_TEST_SETTING");
+    EXPECT_EQ(result.standardOutput, "CORVALE_TEST_SETTING=the tool's\nLC_ALL=C.UTF-8\nTZ=UTC0\n");
+}

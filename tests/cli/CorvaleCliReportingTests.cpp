@@ -1,4 +1,5 @@
 // What corvale-cli tells its user and the scripts around it: help, messages, exit statuses.
+#include "tests/Extraction/FolderSnapshot.h"
 #include "tests/cli/CliRun.h"
 #include "tests/support/LibArchiveWriter.h"
 #include "tests/support/ZipBuilder.h"
@@ -19,9 +20,9 @@ TEST(CorvaleCliHelp, GoesToStandardOutputWithTheExitStatuses)
         const char* arguments;
         const char* usage;  // the line the help starts with
     } rows[] = {
-        {"--help", "usage: corvale-cli list [--json] ARCHIVE\n"},
-        {"-h", "usage: corvale-cli list [--json] ARCHIVE\n"},
-        {"list --help", "usage: corvale-cli list [--json] ARCHIVE\n"},
+        {"--help", "usage: corvale-cli list [--json] [--password-stdin] ARCHIVE\n"},
+        {"-h", "usage: corvale-cli list [--json] [--password-stdin] ARCHIVE\n"},
+        {"list --help", "usage: corvale-cli list [--json] [--password-stdin] ARCHIVE\n"},
         {"tree --json --help", "usage: corvale-cli tree [--json] ARCHIVE\n"},
         {"cat --help", "usage: corvale-cli cat ARCHIVE ITEM\n"},
         {"extract some.zip docs -C /nowhere --help", "usage: corvale-cli extract ARCHIVE [ITEM...] [-C DIR] [--password-stdin]\n"},
@@ -173,32 +174,72 @@ TEST(CorvaleCliMessages, CatSaysWhyAnItemIsNoFileItCanShow)
 
 // libarchive reads 7z encryption in the listing but cannot decrypt it: the right password
 // must not be blamed.
-TEST(CorvaleCliMessages, SevenZipEncryptionIsUnsupportedNotAWrongPassword)
+TEST(CorvaleCliMessages, AnEncryptedSevenZipListingIsUnsupportedWithoutAPassword)
 {
     if (!toolAvailable("7zz"))
         GTEST_SKIP() << "7zz is needed";
     ScratchFolder scratch;
     writeFile(scratch / "a.txt", "alpha");
-    ASSERT_EQ(runCommand("cd " + quoted(scratch.path().string()) + " && 7zz a -bd -psecret data.7z a.txt >/dev/null && 7zz a -bd -psecret -mhe=on names.7z a.txt >/dev/null"), 0);
-    std::filesystem::create_directory(scratch / "out");
+    ASSERT_EQ(runCommand("cd " + quoted(scratch.path().string()) + " && 7zz a -bd -psecret -mhe=on names.7z a.txt >/dev/null"), 0);
     writeFile(scratch / "password", "secret\n");
     const std::string unsupported = "Unsupported encryption\nThis archive\u2019s encryption is not supported, even with the right password.\n";
+    for (const char* arguments : {"list names.7z", "tree --json names.7z"}) {
+        const CommandResult run = capture("cd " + quoted(scratch.path().string()) + " && setsid " + CORVALE_CLI + " " + arguments + " <password", scratch);
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_THAT(run.err, StartsWith(unsupported)) << arguments;
+    }
+}
+
+TEST(CorvaleCliSevenZip, EncryptedArchivesExtractAndAnEncryptedListingListsWithThePassword)
+{
+    if (!toolAvailable("7zz"))
+        GTEST_SKIP() << "7zz is needed";
+    ScratchFolder scratch;
+    std::filesystem::create_directories(scratch / "docs");
+    writeFile(scratch / "a.txt", "alpha");
+    writeFile(scratch / "docs/b.txt", "bee");
+    ASSERT_EQ(runCommand("cd " + quoted(scratch.path().string()) +
+                         " && 7zz a -bd -psecret data.7z a.txt docs >/dev/null && 7zz a -bd -psecret -mhe=on names.7z a.txt docs >/dev/null"),
+              0);
+    const auto inScratch = [&](const std::string& arguments, const std::string& input) {
+        writeFile(scratch / "input", input);
+        return capture("cd " + quoted(scratch.path().string()) + " && setsid " + CORVALE_CLI + " " + arguments + " <input", scratch);
+    };
+    const std::string wrong = "\u201Cnames.7z\u201D is password-protected\nThe password is incorrect. Try again.\n";
     const struct {
         std::string arguments;
-        std::string err;  // its start
+        std::string input;
+        int status;
+        std::vector<std::string> written;  // in out/, after the run
     } rows[] = {
-        {"extract data.7z -C out --password-stdin", unsupported + "Could not extract \u201Cdata.7z\u201D.\n"},
-        {"extract data.7z a.txt -C out --password-stdin", unsupported + "Could not extract \u201Cdata.7z\u201D.\n"},
-        {"extract names.7z a.txt -C out --password-stdin", unsupported + "Could not extract \u201Cnames.7z\u201D.\n"},
-        {"list names.7z", unsupported},
-        {"tree --json names.7z", unsupported},
+        {"extract -C out --password-stdin data.7z", "secret\n", 0, {"data/", "data/a.txt", "data/docs/", "data/docs/b.txt"}},
+        {"extract -C out --password-stdin names.7z", "wrong\nsecret\n", 0, {"names/", "names/a.txt", "names/docs/", "names/docs/b.txt"}},
+        {"extract -C out --password-stdin names.7z docs/b.txt", "secret\n", 0, {"b.txt"}},
+        {"extract -C out --password-stdin data.7z a.txt", "wrong\n\n", 3, {}},
+        {"extract -C out --password-stdin names.7z", "", 3, {}},
     };
     for (const auto& row : rows) {
-        const CommandResult run = capture("cd " + quoted(scratch.path().string()) + " && setsid " + CORVALE_CLI + " " + row.arguments + " <password", scratch);
-        EXPECT_EQ(run.status, 1) << row.arguments;
-        EXPECT_THAT(run.err, StartsWith(row.err)) << row.arguments;
+        std::filesystem::remove_all(scratch / "out");
+        std::filesystem::create_directory(scratch / "out");
+        const CommandResult run = inScratch(row.arguments, row.input);
+        EXPECT_EQ(run.status, row.status) << row.arguments << "\n" << run.err;
+        EXPECT_EQ(namesIn(scratch / "out"), row.written) << row.arguments;
     }
-    EXPECT_TRUE(std::filesystem::is_empty(scratch / "out"));
+
+    // The encrypted listing comes out as the plain one does, in both forms.
+    for (const char* form : {"", "--json "}) {
+        const CommandResult plain = inScratch(std::string("list ") + form + "data.7z", "");
+        const CommandResult listed = inScratch(std::string("list ") + form + "--password-stdin names.7z", "secret\n");
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(listed.out, plain.out);
+        EXPECT_THAT(listed.out, HasSubstr("docs/b.txt"));
+    }
+    const CommandResult refused = inScratch("list --password-stdin names.7z", "wrong\n");
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, wrong);
+    EXPECT_EQ(inScratch("list --password-stdin names.7z", "").status, 3);
+    EXPECT_EQ(inScratch("tree --password-stdin names.7z", "secret\n").status, 2) << "tree takes no password";
 }
 
 TEST(CorvaleCliMessages, ExtractSaysWhatMatchedNothingAndWhereTheRestWent)
