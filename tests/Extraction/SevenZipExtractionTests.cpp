@@ -1,6 +1,7 @@
 #include "ArchiveCore/ArchiveErrors.h"
 #include "Extraction/ExtractionRun.h"
 #include "Extraction/Extractor.h"
+#include "Extraction/FileSystemOps.h"
 #include "Extraction/SevenZipExtraction.h"
 #include "Extraction/SevenZipListing.h"
 #include "tests/Extraction/FolderSnapshot.h"
@@ -42,7 +43,7 @@ struct SevenZipRun : ::testing::Test {
         std::filesystem::permissions(src / "top.txt", std::filesystem::perms(0750));
         // Our writers never restore setuid; 7zz would.
         std::filesystem::permissions(src / "ab.txt", std::filesystem::perms(04755));
-        std::filesystem::permissions(src / "docs/sub", std::filesystem::perms(0700));
+        std::filesystem::permissions(src / "docs/sub", std::filesystem::perms(0500));
         ASSERT_EQ(runCommand("cd '" + src.string() + "' && touch -d '2021-03-04 05:06:07 UTC' docs/a.txt docs/sub docs top.txt"), 0);
     }
 
@@ -107,15 +108,17 @@ TEST_F(SevenZipRun, TheRightPasswordExtractsWhatTheLibarchiveWriterWouldWriteUne
         const std::filesystem::path archive = make(std::string(switches).find("mhe") != std::string::npos ? "hdr/pack.7z" : "enc/pack.7z", switches);
         for (const auto& selection : selections) {
             SCOPED_TRACE(std::string(switches) + ", " + selection.name);
-            std::filesystem::remove_all(dest);
-            std::filesystem::remove_all(scratch / "reference");
+            removeTree(dest);
+            removeTree(scratch / "reference");
             std::filesystem::create_directory(dest);
             interaction.events.clear();
             interaction.passwords = {"secret"};
             EXPECT_EQ(run(archive, selection.items), RunOutcome::completed);
-            // Asked once, before anything was written, and never told it was wrong.
+            // Asked once, before the engine started, and never told it was wrong.
             EXPECT_EQ(asked("password"), 1u);
             EXPECT_EQ(asked("password wrong"), 0u);
+            const auto progress = std::find_if(interaction.events.begin(), interaction.events.end(), [](const std::string& event) { return event.starts_with("progress"); });
+            EXPECT_LT(std::find(interaction.events.begin(), interaction.events.end(), "password"), progress);
             EXPECT_EQ(snapshotOf(dest), reference(selection.items));
             EXPECT_EQ(modesIn(dest), modesIn(scratch / "reference"));
         }
@@ -140,7 +143,7 @@ TEST_F(SevenZipRun, WrongAndEmptyPasswordsAskAgainAndLeaveNothingBehind)
             EXPECT_EQ(run(archive, items), RunOutcome::completed);
             EXPECT_EQ(asked("password wrong"), 1u);
             EXPECT_EQ(readFile(dest / (items.empty() ? "pack/top.txt" : "top.txt")), "top");
-            std::filesystem::remove_all(dest);
+            removeTree(dest);
             std::filesystem::create_directory(dest);
         }
     }
