@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace corvale;
@@ -104,6 +106,12 @@ TEST_F(SevenZipRun, TheRightPasswordExtractsWhatTheLibarchiveWriterWouldWriteUne
         // Taken literally: "*.txt" is the one file of that name, not every .txt file.
         {"awkward names", awkwardNames},
     };
+    // The tool prints local times; ours must not move with the time zone.
+    struct ZoneScope {
+        std::optional<std::string> previous = std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
+        ZoneScope() { ::setenv("TZ", "JST-9", 1); }
+        ~ZoneScope() { previous ? ::setenv("TZ", previous->c_str(), 1) : ::unsetenv("TZ"); }
+    } zone;
     for (const char* switches : {"-psecret", "-psecret -mhe=on"}) {
         const std::filesystem::path archive = make(std::string(switches).find("mhe") != std::string::npos ? "hdr/pack.7z" : "enc/pack.7z", switches);
         for (const auto& selection : selections) {
