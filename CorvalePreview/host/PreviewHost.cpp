@@ -5,36 +5,128 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace corvale {
 
-PreviewHost::PreviewHost(QuickLookPreviewing* controller, QStringList files, QWidget* parent)
-    : QWidget(parent), controller_(controller), files_(std::move(files))
+namespace {
+
+QLabel* messageLabel(int pixelSize, QFont::Weight weight, qreal alpha)
+{
+    auto* label = new QLabel;
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFixedWidth(420);
+    QPalette palette = label->palette();
+    QColor text = palette.color(QPalette::WindowText);
+    text.setAlphaF(alpha);
+    palette.setColor(QPalette::WindowText, text);
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+PreviewHost::PreviewHost(QuickLookPreviewing* controller, QStringList files, QWidget* parent, ArrowKeys arrowKeys)
+    : QWidget(parent), controller_(controller), files_(std::move(files)), arrowKeys_(arrowKeys)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* view = controller_->previewView();
-    view->setParent(this);
-    layout->addWidget(view);
+    view_ = controller_->previewView();
+    view_->setParent(this);
+    layout->addWidget(view_);
+
+    messageView_ = new QWidget(this);
+    auto* message = new QVBoxLayout(messageView_);
+    messageTitle_ = messageLabel(15, QFont::DemiBold, 1.0);
+    messageDetail_ = messageLabel(11, QFont::Normal, 0.5);
+    messageTitle_->setObjectName(QStringLiteral("messageTitle"));
+    messageDetail_->setObjectName(QStringLiteral("messageDetail"));
+    message->addStretch();
+    message->addWidget(messageTitle_, 0, Qt::AlignHCenter);
+    message->addSpacing(6);
+    message->addWidget(messageDetail_, 0, Qt::AlignHCenter);
+    message->addStretch();
+    messageView_->hide();
+    layout->addWidget(messageView_);
+
     resize(windowSize);
     // Keys are looked at before any widget of the window gets them, as the system's preview
     // panel keeps the arrows for itself.
     qApp->installEventFilter(this);
 }
 
+PreviewHost::~PreviewHost()
+{
+    // The caller's window is not ours: only our link to it goes.
+    if (QWindow* own = windowHandle())
+        own->setTransientParent(nullptr);
+}
+
 void PreviewHost::showFile(int index)
 {
-    if (index < 0 || index >= files_.size() || index == current_)
+    if (index < 0 || index >= files_.size() || (index == current_ && previewShown_))
         return;
-    if (current_ >= 0)
-        controller_->viewWillDisappear();
     current_ = index;
+    previewPath(files_[index]);
+}
+
+void PreviewHost::showArchive(const QString& path)
+{
+    if (previewShown_ && files_.size() == 1 && files_.front() == path)
+        return;
+    files_ = {path};
+    current_ = 0;
+    previewPath(path);
+}
+
+void PreviewHost::previewPath(const QString& path)
+{
+    endShownPreview();
+    messageView_->hide();
+    view_->show();
     updateTitle();
-    const QString path = QFileInfo(files_[index]).absoluteFilePath();
-    controller_->preparePreviewOfFileAtURL(QUrl::fromLocalFile(path), [](const std::optional<QString>&) {});
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    controller_->preparePreviewOfFileAtURL(QUrl::fromLocalFile(absolute), [](const std::optional<QString>&) {});
+    previewShown_ = true;
+}
+
+void PreviewHost::showMessage(const QString& title, const QString& detail)
+{
+    endShownPreview();
+    files_.clear();
+    current_ = -1;
+    view_->hide();
+    // A label placed by alignment gets no height for its width from the layout: wrapped text
+    // is measured here.
+    for (auto [label, text] : {std::pair{messageTitle_, title}, std::pair{messageDetail_, detail}}) {
+        label->setText(text);
+        label->setFixedHeight(label->heightForWidth(label->width()));
+    }
+    messageView_->show();
+    setWindowTitle(title);
+}
+
+bool PreviewHost::showsMessage() const { return !messageView_->isHidden(); }
+
+void PreviewHost::endShownPreview()
+{
+    if (!previewShown_)
+        return;
+    previewShown_ = false;
+    controller_->viewWillDisappear();
 }
 
 void PreviewHost::updateTitle()
@@ -43,6 +135,63 @@ void PreviewHost::updateTitle()
     if (files_.size() > 1)
         title += QStringLiteral(" (%1/%2)").arg(current_ + 1).arg(files_.size());
     setWindowTitle(title);
+}
+
+void PreviewHost::setCallerWindow(std::optional<WId> caller)
+{
+    if (caller == callerId_)
+        return;
+    callerId_ = caller;
+    QWindow* own = windowHandle();
+    if (own)
+        own->setTransientParent(nullptr);
+    caller_.reset();
+    // Only X11 hands out windows of other programs; elsewhere the window manager places us.
+    if (!caller || !*caller || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    caller_.reset(QWindow::fromWinId(*caller));
+    if (!caller_)
+        return;
+    winId();
+    if ((own = windowHandle()))
+        own->setTransientParent(caller_.get());
+}
+
+void PreviewHost::placeOverCaller()
+{
+    if (!caller_ || isVisible())
+        return;
+    const QRect callerFrame(caller_->mapToGlobal(QPoint(0, 0)), caller_->size());
+    if (callerFrame.width() <= 0 || callerFrame.height() <= 0)
+        return;
+    QRect frame(QPoint(0, 0), size());
+    frame.moveCenter(callerFrame.center());
+    if (const QScreen* screen = QGuiApplication::screenAt(callerFrame.center())) {
+        const QRect available = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - frame.width() + 1)));
+        frame.moveTop(std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - frame.height() + 1)));
+    }
+    move(frame.topLeft());
+}
+
+void PreviewHost::present()
+{
+    placeOverCaller();
+    show();
+    raise();
+    activateWindow();
+}
+
+bool PreviewHost::moveSelection(int step, Direction direction)
+{
+    if (arrowKeys_ == ArrowKeys::reportToCaller) {
+        emit selectionMoveRequested(direction);
+        return true;
+    }
+    if (files_.size() < 2)
+        return false;
+    showFile((current_ + files_.size() + step) % files_.size());
+    return true;
 }
 
 bool PreviewHost::handleKey(QKeyEvent* event)
@@ -56,17 +205,13 @@ bool PreviewHost::handleKey(QKeyEvent* event)
         close();
         return true;
     case Qt::Key_Left:
+        return moveSelection(-1, Direction::left);
     case Qt::Key_Up:
-        if (files_.size() < 2)
-            return false;
-        showFile((current_ + files_.size() - 1) % files_.size());
-        return true;
+        return moveSelection(-1, Direction::up);
     case Qt::Key_Right:
+        return moveSelection(1, Direction::right);
     case Qt::Key_Down:
-        if (files_.size() < 2)
-            return false;
-        showFile((current_ + 1) % files_.size());
-        return true;
+        return moveSelection(1, Direction::down);
     default:
         return false;
     }
@@ -87,11 +232,9 @@ bool PreviewHost::eventFilter(QObject* watched, QEvent* event)
 
 void PreviewHost::closeEvent(QCloseEvent* event)
 {
-    if (!disappeared_) {
-        disappeared_ = true;
-        controller_->viewWillDisappear();
-    }
+    endShownPreview();
     event->accept();
+    emit closed();
 }
 
 }  // namespace corvale

@@ -4,6 +4,12 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QWindow;
+
 namespace corvale {
 
 class QuickLookPreviewing;
@@ -11,16 +17,40 @@ class QuickLookPreviewing;
 // The window a system preview service would show: one controller for all the files it was
 // given, one preview request per file. With several files the arrow keys switch between
 // them (the controller never sees them); Space and Escape close the window. Whenever the
-// shown preview goes away, by switching or by closing, the controller hears of it first.
+// shown preview goes away, by switching, by a message in its place or by closing, the
+// controller hears of it first.
+//
+// Opened for a file manager, the file manager owns the list of files: every arrow key is
+// reported to it, and it answers with the next file to show.
 class PreviewHost : public QWidget {
     Q_OBJECT
 public:
-    PreviewHost(QuickLookPreviewing* controller, QStringList files, QWidget* parent = nullptr);
+    enum class ArrowKeys { switchFiles, reportToCaller };
+    enum class Direction { up, down, left, right };
+
+    PreviewHost(QuickLookPreviewing* controller, QStringList files, QWidget* parent = nullptr,
+                ArrowKeys arrowKeys = ArrowKeys::switchFiles);
+    ~PreviewHost() override;
 
     static constexpr QSize windowSize{820, 520};
 
     void showFile(int index);
     int currentIndex() const { return current_; }
+    // From now on the window shows this one archive.
+    void showArchive(const QString& path);
+    // A short text in place of the preview, for what the window cannot show.
+    void showMessage(const QString& title, const QString& detail);
+    bool showsMessage() const;
+
+    // The window of the program that asked for the preview (an X11 window id): ours stays
+    // above it and opens over it. None, or a platform without foreign windows: on our own.
+    void setCallerWindow(std::optional<WId> caller);
+    // Shows, raises and activates the window, over the caller's window when there is one.
+    void present();
+
+signals:
+    void selectionMoveRequested(PreviewHost::Direction direction);
+    void closed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -28,12 +58,24 @@ protected:
 
 private:
     bool handleKey(QKeyEvent* event);
+    bool moveSelection(int step, Direction direction);
+    void previewPath(const QString& path);
+    void endShownPreview();
     void updateTitle();
+    void placeOverCaller();
 
     QuickLookPreviewing* controller_;
+    QWidget* view_;
+    QWidget* messageView_;
+    QLabel* messageTitle_;
+    QLabel* messageDetail_;
     QStringList files_;
+    ArrowKeys arrowKeys_;
     int current_ = -1;
-    bool disappeared_ = false;
+    // Between a preview request and the controller's viewWillDisappear.
+    bool previewShown_ = false;
+    std::optional<WId> callerId_;
+    std::unique_ptr<QWindow> caller_;
 };
 
 }  // namespace corvale

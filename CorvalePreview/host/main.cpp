@@ -1,14 +1,25 @@
 // corvale-preview FILE... — shows Corvale's archive preview in a window of its own, the way
 // a file manager's preview service would, or the listing in the terminal without a display.
+// corvale-preview --enable-space-preview / --disable-space-preview — lets Space in GNOME
+// Files open the preview (or no longer); the session bus then starts this program with
+// --serve-space-preview when the file manager asks for its previewer.
 #include "CorvalePreview/QuickLookPreviewing.h"
+#include "CorvalePreview/host/NautilusPreviewerAdaptor.h"
 #include "CorvalePreview/host/PreviewHost.h"
+#include "CorvalePreview/host/SpacePreviewRegistration.h"
+#include "CorvalePreview/host/SpacePreviewService.h"
 #include "CorvalePreview/host/TerminalListing.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -59,17 +70,81 @@ corvale::PreviewExtension* loadExtension(QPluginLoader& loader)
     return extension;
 }
 
+// An idle previewer gives its name back and ends; the bus starts it again at the next Space.
+constexpr std::chrono::minutes idleTimeBeforeExit{5};
+
+int changeSpacePreview(int argc, char** argv, bool enable)
+{
+    QCoreApplication application(argc, argv);
+    corvale::SpacePreviewRegistration registration = corvale::SpacePreviewRegistration::current();
+    const corvale::SpacePreviewRegistration::Outcome outcome = enable ? registration.enable() : registration.disable();
+    std::fprintf(outcome.succeeded ? stdout : stderr, "%s\n", outcome.line.toLocal8Bit().constData());
+    return outcome.succeeded ? 0 : 1;
+}
+
+// Started by the session bus for the file manager: the window opens when it asks.
+int serveSpacePreview(QApplication& application, corvale::QuickLookPreviewing* controller)
+{
+    using corvale::SpacePreviewRegistration;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        std::cerr << "corvale-preview: no session bus to serve the file manager on\n";
+        return 1;
+    }
+    corvale::PreviewHost host(controller, {}, nullptr, corvale::PreviewHost::ArrowKeys::reportToCaller);
+    corvale::SpacePreviewService service(host, corvale::SpacePreviewService::builtInArchiveTypes(),
+                                         [](const QUrl& file) { return QDesktopServices::openUrl(file); }, idleTimeBeforeExit);
+    new corvale::NautilusPreviewerAdaptor(&service, bus, SpacePreviewRegistration::objectPath);
+    // The object first: a call the bus held back while starting us arrives as soon as we own
+    // the name.
+    if (!bus.registerObject(SpacePreviewRegistration::objectPath, &service, QDBusConnection::ExportAdaptors)) {
+        std::cerr << "corvale-preview: cannot register " << SpacePreviewRegistration::objectPath.toStdString() << " on the session bus\n";
+        return 1;
+    }
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> owned = bus.interface()->registerService(
+        SpacePreviewRegistration::busName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!owned.isValid() || owned.value() != QDBusConnectionInterface::ServiceRegistered) {
+        std::cerr << "corvale-preview: another previewer already answers Space in the file manager ("
+                  << SpacePreviewRegistration::busName.toStdString() << " is taken)\n";
+        return 1;
+    }
+    QObject::connect(&service, &corvale::SpacePreviewService::idle, &application, [&] {
+        bus.interface()->unregisterService(SpacePreviewRegistration::busName);
+        application.quit();
+    });
+    // Qt says nothing when the bus goes away; a previewer without its bus has nobody to serve.
+    QTimer busCheck;
+    QObject::connect(&busCheck, &QTimer::timeout, &application, [&] {
+        if (!bus.isConnected() && !host.isVisible())
+            application.quit();
+    });
+    busCheck.start(std::chrono::seconds(5));
+    QApplication::setQuitOnLastWindowClosed(false);
+    return application.exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> files(argv + 1, argv + argc);
     if (files.empty() || files.front() == "--help" || files.front() == "-h") {
-        std::fprintf(files.empty() ? stderr : stdout, "usage: corvale-preview FILE...\n");
+        std::fprintf(files.empty() ? stderr : stdout,
+                     "usage: corvale-preview FILE...\n"
+                     "       corvale-preview --enable-space-preview | --disable-space-preview\n");
         return files.empty() ? 2 : 0;
     }
-    if (!displayAvailable())
+    const bool oneFlag = files.size() == 1;
+    if (oneFlag && (files.front() == "--enable-space-preview" || files.front() == "--disable-space-preview"))
+        return changeSpacePreview(argc, argv, files.front() == "--enable-space-preview");
+    const bool serving = oneFlag && files.front() == corvale::SpacePreviewRegistration::serveFlag.toStdString();
+    if (!displayAvailable()) {
+        if (serving) {
+            std::cerr << "corvale-preview: no display to show the preview on\n";
+            return 1;
+        }
         return listInTerminal(files);
+    }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvale-preview"));
@@ -78,6 +153,8 @@ int main(int argc, char** argv)
     corvale::PreviewExtension* extension = loadExtension(loader);
     if (!extension)
         return 1;
+    if (serving)
+        return serveSpacePreview(application, extension->makePreviewController(nullptr));
 
     QStringList paths;
     for (const std::string& file : files)

@@ -30,12 +30,13 @@ QString quotedForBus(const QString& path)
 }  // namespace
 
 ServiceRegistration::ServiceRegistration(QString serviceName, QString jobDescription, QString executable, QString servicesFolder,
-                                         std::optional<QDBusConnection> bus)
+                                         std::optional<QDBusConnection> bus, QStringList arguments)
     : serviceName_(std::move(serviceName))
     , jobDescription_(std::move(jobDescription))
     , executable_(std::move(executable))
     , servicesFolder_(std::move(servicesFolder))
     , bus_(std::move(bus))
+    , arguments_(std::move(arguments))
 {
 }
 
@@ -81,7 +82,10 @@ std::optional<QByteArray> ServiceRegistration::serviceFileContents(QString& erro
     bool execWritten = false;
     for (const QByteArray& line : description.readAll().split('\n')) {
         if (line.trimmed().startsWith("Exec=")) {
-            contents += "Exec=" + quotedForBus(executable_).toUtf8() + '\n';
+            QString exec = quotedForBus(executable_);
+            for (const QString& argument : arguments_)
+                exec += u' ' + quotedForBus(argument);
+            contents += "Exec=" + exec.toUtf8() + '\n';
             execWritten = true;
         } else if (!line.isEmpty()) {
             contents += line + '\n';

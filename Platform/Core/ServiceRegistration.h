@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -9,7 +10,8 @@ namespace corvale {
 
 // A per-user D-Bus service started on demand, registered by writing its service file into
 // the user's services folder (where the session bus looks for activatable names) with Exec=
-// the absolute path of one program. The bundle's job description is the template.
+// the absolute path of one program and its arguments. The bundle's job description is the
+// template.
 class ServiceRegistration {
 public:
     enum class Status {
@@ -21,7 +23,7 @@ public:
 
     // `bus` empty: no session bus, and an installed file counts as enabled.
     ServiceRegistration(QString serviceName, QString jobDescription, QString executable, QString servicesFolder,
-                        std::optional<QDBusConnection> bus);
+                        std::optional<QDBusConnection> bus, QStringList arguments = {});
     virtual ~ServiceRegistration() = default;
 
     // The agent of the running bundle, in $XDG_DATA_HOME/dbus-1/services, on the session bus.
@@ -36,7 +38,7 @@ public:
     virtual bool unregisterService(QString& error);
 
     QString serviceFilePath() const;
-    // The job description with Exec= naming the executable, quoted for the bus.
+    // The job description with Exec= naming the executable and its arguments, quoted for the bus.
     std::optional<QByteArray> serviceFileContents(QString& error) const;
 
 private:
@@ -47,6 +49,7 @@ private:
     QString executable_;
     QString servicesFolder_;
     std::optional<QDBusConnection> bus_;
+    QStringList arguments_;
 };
 
 }  // namespace corvale
