@@ -8,12 +8,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <algorithm>
 
 namespace corvale {
 
@@ -62,6 +60,10 @@ PreviewHost::PreviewHost(QuickLookPreviewing* controller, QStringList files, QWi
     messageView_->hide();
     layout->addWidget(messageView_);
 
+    // Only dialogs are transient for another window on X11: opened for a file manager, the
+    // preview is a dialog of the file manager's window, above it and placed over it.
+    if (arrowKeys_ == ArrowKeys::reportToCaller)
+        setWindowFlag(Qt::Dialog);
     resize(windowSize);
     // Keys are looked at before any widget of the window gets them, as the system's preview
     // panel keeps the arrows for itself.
@@ -146,7 +148,8 @@ void PreviewHost::setCallerWindow(std::optional<WId> caller)
     if (own)
         own->setTransientParent(nullptr);
     caller_.reset();
-    // Only X11 hands out windows of other programs; elsewhere the window manager places us.
+    // Only X11 hands out windows of other programs. The window manager places a dialog over
+    // the window it belongs to; on Wayland the compositor places us as it likes.
     if (!caller || !*caller || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     caller_.reset(QWindow::fromWinId(*caller));
@@ -157,26 +160,8 @@ void PreviewHost::setCallerWindow(std::optional<WId> caller)
         own->setTransientParent(caller_.get());
 }
 
-void PreviewHost::placeOverCaller()
-{
-    if (!caller_ || isVisible())
-        return;
-    const QRect callerFrame(caller_->mapToGlobal(QPoint(0, 0)), caller_->size());
-    if (callerFrame.width() <= 0 || callerFrame.height() <= 0)
-        return;
-    QRect frame(QPoint(0, 0), size());
-    frame.moveCenter(callerFrame.center());
-    if (const QScreen* screen = QGuiApplication::screenAt(callerFrame.center())) {
-        const QRect available = screen->availableGeometry();
-        frame.moveLeft(std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - frame.width() + 1)));
-        frame.moveTop(std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - frame.height() + 1)));
-    }
-    move(frame.topLeft());
-}
-
 void PreviewHost::present()
 {
-    placeOverCaller();
     show();
     raise();
     activateWindow();

@@ -42,10 +42,11 @@ public:
     void showMessage(const QString& title, const QString& detail);
     bool showsMessage() const;
 
-    // The window of the program that asked for the preview (an X11 window id): ours stays
-    // above it and opens over it. None, or a platform without foreign windows: on our own.
+    // The window of the program that asked for the preview (an X11 window id): ours belongs
+    // to it, so the window manager keeps it above and opens it over it. None, or a platform
+    // without foreign windows: a window of its own.
     void setCallerWindow(std::optional<WId> caller);
-    // Shows, raises and activates the window, over the caller's window when there is one.
+    // Shows, raises and activates the window.
     void present();
 
 signals:
@@ -62,7 +63,6 @@ private:
     void previewPath(const QString& path);
     void endShownPreview();
     void updateTitle();
-    void placeOverCaller();
 
     QuickLookPreviewing* controller_;
     QWidget* view_;

@@ -105,8 +105,11 @@ SpacePreviewService::Subject SpacePreviewService::subjectOf(const QUrl& url) con
     // The name and the first bytes, as the file manager itself decides what a file is; only
     // the types the preview reads count, not types built on them (an office document is a
     // ZIP inside, and its own application shows it better).
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
-    bool archive = archiveTypes_.contains(type.name());
+    const QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(file);
+    // Without the desktop's type database every file is a plain stream of bytes; the preview
+    // then tries each one and says in its error view what it cannot read.
+    bool archive = !types.mimeTypeForName(QStringLiteral("application/zip")).isValid() || archiveTypes_.contains(type.name());
     for (const QString& alias : type.aliases())
         archive = archive || archiveTypes_.contains(alias);
     if (!file.exists())

@@ -35,16 +35,32 @@ const QString interfaceName = NautilusPreviewerAdaptor::interfaceName;
 
 QString uriOf(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(); }
 
-// A session bus of the test's own, its socket in a scratch folder, with the environment its
-// activated services are to get.
+// A session bus of the test's own, its socket in a scratch folder. Given a services folder,
+// it starts services from there alone, with the environment they are to get.
 class PrivateBus {
 public:
-    explicit PrivateBus(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    PrivateBus() : PrivateBus(QString(), QProcessEnvironment::systemEnvironment()) {}
+    PrivateBus(const QString& servicesFolder, const QProcessEnvironment& environment)
     {
+        const QString socketFolder = QString::fromStdString(scratch_.path().string());
+        QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--print-address")};
+        if (servicesFolder.isEmpty()) {
+            arguments << QStringLiteral("--session") << QStringLiteral("--address=unix:dir=") + socketFolder;
+        } else {
+            // No previewer of the system's may answer in our place.
+            const auto configuration = scratch_ / "bus.conf";
+            test::writeFile(configuration, QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                                          "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>\n"
+                                                          "<servicedir>%2</servicedir>\n"
+                                                          "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                                          "<allow own=\"*\"/></policy>\n"
+                                                          "</busconfig>\n")
+                                               .arg(socketFolder, servicesFolder).toStdString());
+            arguments << QStringLiteral("--config-file=") + QString::fromStdString(configuration.string());
+        }
         daemon_.setProcessEnvironment(environment);
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"),
-                                                      QStringLiteral("--address=unix:dir=") + QString::fromStdString(scratch_.path().string()),
-                                                      QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        daemon_.start(QStringLiteral("dbus-daemon"), arguments);
         if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000))
             address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
@@ -70,6 +86,16 @@ PrivateBus& sharedBus()
     static PrivateBus bus;
     return bus;
 }
+
+}  // namespace
+
+// Outside the anonymous namespace: moc defines its members at the end of this file.
+namespace spacetest {
+
+using namespace corvale;
+using test::waitUntil;
+using Registration = SpacePreviewRegistration;
+const QString interfaceName = NautilusPreviewerAdaptor::interfaceName;
 
 // The file manager's side of the interface: calls that do not block (the previewer answers
 // from this same event loop) and the signals it listens to.
@@ -121,6 +147,12 @@ private:
     QDBusConnection bus_;
     QList<bool> visibleChanges_;
 };
+
+}  // namespace spacetest
+
+namespace {
+
+using spacetest::FileManager;
 
 class SpacePreviewTest : public test::PreviewFixture {
 protected:
@@ -517,7 +549,7 @@ class SpacePreviewProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* folder : {"data", "none", "home", "config", "cache"})
+        for (const char* folder : {"data", "home", "config", "cache"})
             std::filesystem::create_directories(scratch / folder);
         std::filesystem::create_directories(scratch / "runtime");
         std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
@@ -526,13 +558,12 @@ protected:
             environment.insert(name, QString::fromStdString((scratch / folder).string()));
         };
         set("XDG_DATA_HOME", "data");
-        set("XDG_DATA_DIRS", "none");  // no previewer of the system's answers in our place
         set("HOME", "home");
         set("XDG_CONFIG_HOME", "config");
         set("XDG_CACHE_HOME", "cache");
         set("XDG_RUNTIME_DIR", "runtime");
         environment.insert("QT_QPA_PLATFORM", "offscreen");
-        bus = std::make_unique<PrivateBus>(environment);
+        bus = std::make_unique<PrivateBus>(QString::fromStdString((scratch / "data/dbus-1/services").string()), environment);
         ASSERT_FALSE(bus->address().isEmpty()) << "dbus-daemon did not start";
         environment.insert("DBUS_SESSION_BUS_ADDRESS", bus->address());
         connection = QDBusConnection::connectToBus(bus->address(), "process test");
