@@ -99,10 +99,7 @@ SpacePreviewRegistration::Outcome SpacePreviewRegistration::disable()
     QString error;
     if (!files_.unregisterService(error))
         return {false, QStringLiteral("Space preview not disabled: %1").arg(error)};
-    // The bus starts nothing new from now on, but a preview it started earlier holds the name
-    // until it has been idle for a while.
-    if (owner().kind == Owner::Kind::corvale)
-        return {true, QStringLiteral("Space preview disabled: removed %1; the preview that is already running answers Space until it ends.").arg(path)};
+    // A preview that the bus started earlier sees its file go and ends with its window.
     return {true, QStringLiteral("Space preview disabled: removed %1.").arg(path)};
 }
 

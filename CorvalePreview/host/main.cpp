@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QPluginLoader>
 #include <QTimer>
 
@@ -112,6 +113,23 @@ int serveSpacePreview(QApplication& application, corvale::QuickLookPreviewing* c
         bus.interface()->unregisterService(SpacePreviewRegistration::busName);
         application.quit();
     });
+    // --disable-space-preview takes effect at once: without our service file the bus would not
+    // start us again, so we end as soon as no window of ours is open.
+    const QString serviceFile = SpacePreviewRegistration::current().serviceFilePath();
+    QFileSystemWatcher watcher;
+    watcher.addPath(serviceFile);
+    const auto endWhenDisabled = [&] {
+        if (!QFileInfo::exists(serviceFile) && !host.isVisible()) {
+            bus.interface()->unregisterService(SpacePreviewRegistration::busName);
+            application.quit();
+        }
+    };
+    QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, &application, [&] {
+        // Rewritten by renaming a new file over it: the watch went with the old one.
+        watcher.addPath(serviceFile);
+        endWhenDisabled();
+    });
+    QObject::connect(&host, &corvale::PreviewHost::closed, &application, endWhenDisabled, Qt::QueuedConnection);
     // Qt says nothing when the bus goes away; a previewer without its bus has nobody to serve.
     QTimer busCheck;
     QObject::connect(&busCheck, &QTimer::timeout, &application, [&] {

@@ -644,14 +644,17 @@ TEST_F(SpacePreviewProcessTest, TheBusStartsThePreviewThatEnableRegistered)
     EXPECT_EQ(call("ShowFile", {uriOf(archive), QString("x11:0"), true}).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(property("Visible"), QVariant(false)) << "the second Space closes it";
     EXPECT_EQ(call("ShowFile", {uriOf(archive), QString("x11:0"), false}).type(), QDBusMessage::ReplyMessage);
-    EXPECT_EQ(call("Close", {}).type(), QDBusMessage::ReplyMessage);
-    EXPECT_EQ(property("Visible"), QVariant(false));
+    EXPECT_EQ(property("Visible"), QVariant(true)) << "an update with no preview up shows one";
 
     const Run disabled = run({"--disable-space-preview"});
     EXPECT_EQ(disabled.status, 0);
     EXPECT_TRUE(disabled.out.startsWith("Space preview disabled: removed ")) << disabled.out.toStdString();
-    EXPECT_TRUE(disabled.out.contains("already running")) << disabled.out.toStdString();
     EXPECT_FALSE(std::filesystem::exists(serviceFile));
+    QTest::qWait(300);
+    EXPECT_EQ(property("Visible"), QVariant(true)) << "the open preview stays until it is closed";
+    EXPECT_EQ(call("Close", {}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(waitUntil([&] { return !connection.interface()->isServiceRegistered(Registration::busName).value(); }))
+        << "then it ends, as the bus would not start it again";
 }
 
 }  // namespace
