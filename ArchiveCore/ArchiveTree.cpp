@@ -13,76 +13,119 @@ ArchiveTree::ArchiveTree(std::vector<ArchiveEntry> entries) : entries_(std::move
     build();
 }
 
+namespace {
+
+constexpr std::uint32_t none = UINT32_MAX;
+constexpr std::uint8_t risesInByteOrder = 1;
+constexpr std::uint8_t risesInLengthOrder = 2;
+// Up to this many children a folder out of order is searched name by name; past it, the
+// folder gets its own index.
+constexpr std::uint32_t linearSearchLimit = 8;
+
+bool lengthThenByteLess(std::string_view a, std::string_view b)
+{
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+}  // namespace
+
 void ArchiveTree::build()
 {
+    Building building;
+    const std::size_t expected = entries_.size() + 1;
+    for (auto* column : {&building.firstChild, &building.lastChild, &building.nextSibling, &building.folderIndexOf})
+        column->reserve(expected);
+    building.order.reserve(expected);
+
     ArchiveNode& root = nodes_.emplace_back();
     root.isDirectory_ = true;
     root.folder_ = &folders_.emplace_back();
     root.folder_->tree = this;
-    parentOf_.push_back(UINT32_MAX);
-    lastChildOf_.push_back(UINT32_MAX);
+    building.firstChild.push_back(none);
+    building.lastChild.push_back(none);
+    building.nextSibling.push_back(none);
+    building.folderIndexOf.push_back(none);
+    building.order.push_back(risesInByteOrder | risesInLengthOrder);
 
     for (const ArchiveEntry& entry : entries_)
-        addEntry(entry);
-    linkChildren();
-    components_ = {};
-    previousComponents_ = {};
-    previousNodes_ = {};
-    lastChildOf_ = {};
+        addEntry(building, entry);
+    linkChildren(building);
     aggregate(root);
 }
 
-void ArchiveTree::addEntry(const ArchiveEntry& entry)
+void ArchiveTree::addEntry(Building& building, const ArchiveEntry& entry)
 {
-    components_.clear();
-    forEachPathComponent(entry.path, [&](std::string_view part) { components_.push_back(part); });
-    if (components_.empty() || isMacMetadataPath(components_.front(), components_.back()))
+    auto& components = building.components;
+    auto& previousComponents = building.previousComponents;
+    auto& previousNodes = building.previousNodes;
+    components.clear();
+    forEachPathComponent(entry.path, [&](std::string_view part) { components.push_back(part); });
+    if (components.empty() || isMacMetadataPath(components.front(), components.back()))
         return;
 
-    const std::size_t count = components_.size();
+    const std::size_t count = components.size();
     std::size_t shared = 0;
-    while (shared < count && shared < previousComponents_.size() && components_[shared] == previousComponents_[shared])
+    while (shared < count && shared < previousComponents.size() && components[shared] == previousComponents[shared])
         ++shared;
     // The last component's node is looked up again: its kind and entry rules apply to it.
     if (shared == count)
         --shared;
-    previousNodes_.resize(shared);
-    std::uint32_t current = shared == 0 ? 0 : previousNodes_[shared - 1];
+    previousNodes.resize(shared);
+    std::uint32_t current = shared == 0 ? 0 : previousNodes[shared - 1];
     for (std::size_t i = shared; i < count; ++i) {
-        current = findOrCreateChild(current, components_[i], i + 1 == count ? entry.isDirectory : true);
-        previousNodes_.push_back(current);
+        current = findOrCreateChild(building, current, components[i], i + 1 == count ? entry.isDirectory : true);
+        previousNodes.push_back(current);
     }
-    previousComponents_.swap(components_);
+    previousComponents.swap(components);
 
     ArchiveNode& node = nodes_[current];
     if (!(entry.isDirectory && node.entry_))
         node.entry_ = &entry;
 }
 
-std::uint32_t ArchiveTree::findOrCreateChild(std::uint32_t parent, std::string_view name, bool isDirectory)
+std::uint32_t ArchiveTree::findOrCreateChild(Building& building, std::uint32_t parent, std::string_view name, bool isDirectory)
 {
-    if (!indexActive_) {
-        const std::uint32_t last = lastChildOf_[parent];
-        if (last == UINT32_MAX || nodes_[last].name_ < name)
-            return createChild(parent, name, isDirectory);
-        if (nodes_[last].name_ == name)
-            return last;
-        indexEveryNode();
+    const std::uint32_t last = building.lastChild[parent];
+    if (last == none)
+        return createChild(building, parent, name, isDirectory);
+    const std::string_view lastName = nodes_[last].name_;
+    if (lastName == name)
+        return last;
+    std::uint8_t& order = building.order[parent];
+    const bool aboveInByteOrder = lastName < name;
+    const bool aboveInLengthOrder = lengthThenByteLess(lastName, name);
+    const bool surelyNew = ((order & risesInByteOrder) && aboveInByteOrder) || ((order & risesInLengthOrder) && aboveInLengthOrder);
+    if (!aboveInByteOrder)
+        order &= ~risesInByteOrder;
+    if (!aboveInLengthOrder)
+        order &= ~risesInLengthOrder;
+    if (!surelyNew) {
+        const std::uint32_t found = findAmongChildren(building, parent, name);
+        if (found != none)
+            return found;
     }
-    ArchiveNode& parentNode = nodes_[parent];
-    const std::uint64_t hash = hashOf(&parentNode, name);
-    std::uint64_t* slot = slotFor(&parentNode, name, hash);
-    if (*slot != emptySlot)
-        return static_cast<std::uint32_t>(*slot);
-    const std::uint32_t number = createChild(parent, name, isDirectory);
-    // createChild leaves the index alone, so the slot found above is still the one to fill.
-    *slot = (hash & 0xFFFFFFFF00000000ull) | number;
-    if (++indexed_ * 2 > index_.size())
-        growIndex();
-    return number;
+    return createChild(building, parent, name, isDirectory);
 }
 
-std::uint32_t ArchiveTree::createChild(std::uint32_t parent, std::string_view name, bool isDirectory)
+std::uint32_t ArchiveTree::findAmongChildren(Building& building, std::uint32_t parent, std::string_view name)
+{
+    const ArchiveNode& parentNode = nodes_[parent];
+    if (building.folderIndexOf[parent] == none) {
+        if (parentNode.childCount_ <= linearSearchLimit) {
+            for (std::uint32_t child = building.firstChild[parent]; child != none; child = building.nextSibling[child]) {
+                if (nodes_[child].name_ == name)
+                    return child;
+            }
+            return none;
+        }
+        indexFolder(building, parent);
+    }
+    auto& index = building.folderIndexes[building.folderIndexOf[parent]];
+    const std::uint64_t slot = *slotFor(index, &parentNode, name, hashOf(&parentNode, name));
+    return slot == emptySlot ? none : static_cast<std::uint32_t>(slot);
+}
+
+std::uint32_t ArchiveTree::createChild(Building& building, std::uint32_t parent, std::string_view name, bool isDirectory)
 {
     ArchiveNode& parentNode = nodes_[parent];
     const auto number = static_cast<std::uint32_t>(nodes_.size());
@@ -101,51 +144,72 @@ std::uint32_t ArchiveTree::createChild(std::uint32_t parent, std::string_view na
         parentNode.folder_->tree = this;
     }
     ++parentNode.childCount_;
-    parentOf_.push_back(parent);
-    lastChildOf_.push_back(UINT32_MAX);
-    lastChildOf_[parent] = number;
+    building.firstChild.push_back(none);
+    building.lastChild.push_back(none);
+    building.nextSibling.push_back(none);
+    building.folderIndexOf.push_back(none);
+    building.order.push_back(risesInByteOrder | risesInLengthOrder);
+    if (building.lastChild[parent] == none)
+        building.firstChild[parent] = number;
+    else
+        building.nextSibling[building.lastChild[parent]] = number;
+    building.lastChild[parent] = number;
+    if (building.folderIndexOf[parent] != none)
+        addToFolderIndex(building, parent, number);
     return number;
+}
+
+void ArchiveTree::indexFolder(Building& building, std::uint32_t parent)
+{
+    building.folderIndexOf[parent] = static_cast<std::uint32_t>(building.folderIndexes.size());
+    std::size_t slots = 16;
+    while (slots < std::size_t{nodes_[parent].childCount_} * 2)
+        slots *= 2;
+    building.folderIndexes.emplace_back(slots, emptySlot);
+    building.folderIndexed.push_back(0);
+    for (std::uint32_t child = building.firstChild[parent]; child != none; child = building.nextSibling[child])
+        addToFolderIndex(building, parent, child);
+}
+
+void ArchiveTree::addToFolderIndex(Building& building, std::uint32_t parent, std::uint32_t child)
+{
+    const std::uint32_t which = building.folderIndexOf[parent];
+    auto& index = building.folderIndexes[which];
+    const ArchiveNode& node = nodes_[child];
+    const std::uint64_t hash = hashOf(node.parent_, node.name_);
+    *slotFor(index, node.parent_, node.name_, hash) = (hash & 0xFFFFFFFF00000000ull) | child;
+    if (++building.folderIndexed[which] * 2 > index.size())
+        growIndex(index);
 }
 
 void ArchiveTree::indexEveryNode()
 {
     std::size_t slots = 1024;
-    while (slots < std::max(entries_.size(), nodes_.size()) * 2)
+    while (slots < nodes_.size() * 2)
         slots *= 2;
     index_.assign(slots, emptySlot);
-    indexed_ = 0;
     for (std::size_t number = 1; number < nodes_.size(); ++number) {
         const ArchiveNode& node = nodes_[number];
         const std::uint64_t hash = hashOf(node.parent_, node.name_);
-        *slotFor(node.parent_, node.name_, hash) = (hash & 0xFFFFFFFF00000000ull) | number;
-        ++indexed_;
+        *slotFor(index_, node.parent_, node.name_, hash) = (hash & 0xFFFFFFFF00000000ull) | number;
     }
-    if (indexed_ * 2 > index_.size())
-        growIndex();
-    indexActive_ = true;
 }
 
-void ArchiveTree::linkChildren()
+void ArchiveTree::linkChildren(const Building& building)
 {
     // Children are laid out parent by parent in one array; within a parent, creation order
     // is first-appearance order.
     const std::size_t count = nodes_.size();
     childStore_.resize(count - 1);
-    std::vector<std::uint32_t> next(count);
-    std::uint32_t offset = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        next[i] = offset;
-        offset += nodes_[i].childCount_;
-    }
-    for (std::size_t i = 1; i < count; ++i)
-        childStore_[next[parentOf_[i]]++] = &nodes_[i];
+    std::size_t offset = 0;
     for (std::size_t i = 0; i < count; ++i) {
         ArchiveNode& node = nodes_[i];
-        if (node.childCount_ > 0)
-            node.children_ = childStore_.data() + (next[i] - node.childCount_);
+        if (node.childCount_ == 0)
+            continue;
+        node.children_ = childStore_.data() + offset;
+        for (std::uint32_t child = building.firstChild[i]; child != none; child = building.nextSibling[child])
+            childStore_[offset++] = &nodes_[child];
     }
-    parentOf_.clear();
-    parentOf_.shrink_to_fit();
 }
 
 std::uint64_t ArchiveTree::hashOf(const ArchiveNode* parent, std::string_view name)
@@ -163,12 +227,12 @@ std::uint64_t ArchiveTree::hashOf(const ArchiveNode* parent, std::string_view na
     return h;
 }
 
-std::uint64_t* ArchiveTree::slotFor(const ArchiveNode* parent, std::string_view name, std::uint64_t hash)
+std::uint64_t* ArchiveTree::slotFor(std::vector<std::uint64_t>& index, const ArchiveNode* parent, std::string_view name, std::uint64_t hash)
 {
-    const std::size_t mask = index_.size() - 1;
+    const std::size_t mask = index.size() - 1;
     const std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        std::uint64_t& slot = index_[i];
+        std::uint64_t& slot = index[i];
         if (slot == emptySlot)
             return &slot;
         if ((slot & 0xFFFFFFFF00000000ull) != tag)
@@ -179,15 +243,15 @@ std::uint64_t* ArchiveTree::slotFor(const ArchiveNode* parent, std::string_view 
     }
 }
 
-void ArchiveTree::growIndex()
+void ArchiveTree::growIndex(std::vector<std::uint64_t>& index)
 {
-    std::vector<std::uint64_t> old(index_.size() * 2, emptySlot);
-    old.swap(index_);
+    std::vector<std::uint64_t> old(index.size() * 2, emptySlot);
+    old.swap(index);
     for (std::uint64_t slot : old) {
         if (slot == emptySlot)
             continue;
         const ArchiveNode& node = nodes_[static_cast<std::uint32_t>(slot)];
-        *slotFor(node.parent_, node.name_, hashOf(node.parent_, node.name_)) = slot;
+        *slotFor(index, node.parent_, node.name_, hashOf(node.parent_, node.name_)) = slot;
     }
 }
 
@@ -195,11 +259,8 @@ const ArchiveNode* ArchiveTree::childNamed(const ArchiveNode& parent, std::strin
 {
     auto* self = const_cast<ArchiveTree*>(this);
     // A finished tree is shared between threads; the first look-up builds the index once.
-    std::call_once(indexOnce_, [self] {
-        if (!self->indexActive_)
-            self->indexEveryNode();
-    });
-    const std::uint64_t slot = *self->slotFor(&parent, name, hashOf(&parent, name));
+    std::call_once(indexOnce_, [self] { self->indexEveryNode(); });
+    const std::uint64_t slot = *self->slotFor(self->index_, &parent, name, hashOf(&parent, name));
     return slot == emptySlot ? nullptr : &nodes_[static_cast<std::uint32_t>(slot)];
 }
 

@@ -94,6 +94,28 @@ std::size_t FileHandle::read(void* buffer, std::size_t count)
     return done;
 }
 
+std::size_t FileHandle::readAt(std::uint64_t offset, void* buffer, std::size_t count) const
+{
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
+        errno = EINVAL;
+        throwErrno("pread");
+    }
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(descriptor_, bytes + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throwErrno("pread");
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 int writeAll(int descriptor, std::span<const std::uint8_t> bytes)
 {
     while (!bytes.empty()) {

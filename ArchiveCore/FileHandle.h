@@ -27,6 +27,8 @@ public:
     void seek(std::uint64_t offset);
     // Reads up to `count` bytes, fewer only at the end of the file; 0 means the end.
     std::size_t read(void* buffer, std::size_t count);
+    // The same at an offset, leaving the file position alone: safe from several threads.
+    std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const;
 
 private:
     explicit FileHandle(int descriptor) : descriptor_(descriptor) {}

@@ -2,12 +2,16 @@
 
 #include "ArchiveCore/CivilCalendar.h"
 #include "ArchiveCore/FileHandle.h"
+#include "ArchiveCore/ParallelWork.h"
 #include "ArchiveCore/Utf8Repair.h"
 
 #include <algorithm>
 #include <array>
 #include <ctime>
 #include <memory>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace corvale {
 
@@ -17,7 +21,6 @@ constexpr std::uint64_t smallestZip = 22;
 constexpr std::uint64_t tailLimit = 65557;  // a 65,535-byte comment plus the end record
 constexpr std::size_t zip64RecordSize = 56;
 constexpr std::size_t headerSize = 46;
-constexpr std::uint64_t reserveLimit = 1000000;
 
 constexpr std::uint32_t endSignature = 0x06054b50;
 constexpr std::uint32_t zip64LocatorSignature = 0x07064b50;
@@ -256,6 +259,147 @@ void readExtraFields(const std::uint8_t* q, const std::uint8_t* end, ArchiveEntr
 
 bool endsWithSeparator(const std::string& name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
+// The header at `header` (at least headerSize bytes, the variable part checked by the
+// caller) as an entry.
+void decodeHeader(const std::uint8_t* header, LocalClock& clock, std::uint64_t shift, ArchiveEntry& entry)
+{
+    const std::uint8_t hostSystem = header[5];
+    const std::uint16_t flags = le16(header + 8);
+    const std::uint16_t nameLength = le16(header + 28);
+    const std::uint16_t extraLength = le16(header + 30);
+    const std::uint32_t externalAttributes = le32(header + 38);
+    const std::uint8_t* name = header + headerSize;
+    const std::uint8_t* extra = name + nameLength;
+
+    entry.path = decodeEntryName({name, nameLength});
+    entry.isEncrypted = (flags & 1) != 0;
+    entry.method = le16(header + 10);
+    entry.crc32 = le32(header + 16);
+    entry.modified = clock.dosDate(le16(header + 14), le16(header + 12));
+    entry.compressedSize = le32(header + 20);
+    entry.uncompressedSize = le32(header + 24);
+    entry.localHeaderOffset = le32(header + 42);
+    readExtraFields(extra, extra + extraLength, entry);
+    // Past the largest offset a shift would wrap; the member reader refuses it as it is.
+    if (entry.localHeaderOffset <= UINT64_MAX - shift)
+        entry.localHeaderOffset += shift;
+
+    const std::uint32_t unixType = hostSystem == 3 ? (externalAttributes >> 16) & 0xF000 : 0;
+    entry.isDirectory = endsWithSeparator(entry.path) || unixType == 0x4000 || (hostSystem == 0 && (externalAttributes & 0x10) != 0);
+    entry.isSymlink = unixType == 0xA000;
+    if (hostSystem == 3)
+        entry.permissions = static_cast<std::uint16_t>((externalAttributes >> 16) & 07777);
+}
+
+std::size_t headerLength(const std::uint8_t* header)
+{
+    return headerSize + le16(header + 28) + le16(header + 30) + le16(header + 32);
+}
+
+// A run of consecutive headers, by their place in the directory and in the entry list.
+struct DirectoryChunk {
+    std::uint64_t begin = 0;  // relative to the directory's start
+    std::uint64_t end = 0;
+    std::size_t firstEntry = 0;
+    std::size_t count = 0;
+};
+
+// Headers per chunk: enough to be worth a thread, few enough to spread a large directory
+// over every processor.
+constexpr std::size_t headersPerChunk = 8192;
+constexpr std::size_t readPiece = std::size_t{1} << 20;
+
+// Finds where every chunk of headers starts, reading the directory through one small buffer:
+// the headers are chained by their lengths, so this pass is all that must run in order. It
+// applies the rules of the whole walk: the directory ends at the first place without room
+// for a header or without its signature, and a header running past the end is truncation.
+std::vector<DirectoryChunk> chunkDirectory(FileHandle& file, std::uint64_t offset, std::uint64_t size)
+{
+    std::vector<DirectoryChunk> chunks;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, readPiece)));
+    std::uint64_t bufferStart = 0, bufferEnd = 0;
+    std::uint64_t position = 0;
+    std::size_t found = 0;
+    while (size - position >= headerSize) {
+        if (position + headerSize > bufferEnd) {
+            const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - position));
+            if (file.readAt(offset + position, buffer.data(), wanted) != wanted)
+                throw ZipError(ZipError::Code::truncated);
+            bufferStart = position;
+            bufferEnd = position + wanted;
+        }
+        const std::uint8_t* header = buffer.data() + (position - bufferStart);
+        if (le32(header) != headerSignature)
+            break;
+        const std::uint64_t next = position + headerLength(header);
+        if (next > size)
+            throw ZipError(ZipError::Code::truncated);
+        if (found % headersPerChunk == 0) {
+            if (!chunks.empty())
+                chunks.back().end = position;
+            chunks.push_back({position, 0, found, 0});
+        }
+        ++chunks.back().count;
+        ++found;
+        position = next;
+    }
+    if (!chunks.empty())
+        chunks.back().end = position;
+    return chunks;
+}
+
+// Decodes one chunk that chunkDirectory found. The bytes are read again, so a file changed
+// in between is caught here as truncation rather than trusted.
+void decodeChunk(const FileHandle& file, std::uint64_t offset, const DirectoryChunk& chunk, std::uint64_t shift, ArchiveEntry* entries)
+{
+    thread_local std::vector<std::uint8_t> buffer;
+    const auto length = static_cast<std::size_t>(chunk.end - chunk.begin);
+    buffer.resize(length);
+    if (file.readAt(offset + chunk.begin, buffer.data(), length) != length)
+        throw ZipError(ZipError::Code::truncated);
+    LocalClock clock;
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < chunk.count; ++i) {
+        const std::uint8_t* header = buffer.data() + position;
+        if (length - position < headerSize || le32(header) != headerSignature || headerLength(header) > length - position)
+            throw ZipError(ZipError::Code::truncated);
+        decodeHeader(header, clock, shift, entries[i]);
+        position += headerLength(header);
+    }
+    // Headers can carry 192 KiB of name, extra and comment each: a chunk of those is not
+    // worth keeping for the thread's next call.
+    if (buffer.capacity() > (std::size_t{4} << 20))
+        buffer = {};
+}
+
+// Touches freshly reserved storage from several threads at once: on a large directory, the
+// kernel filling in the pages of the entry array one fault at a time is a good part of the
+// whole listing. Only a hint; without support nothing happens.
+void prefaultStorage(void* storage, std::size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::size_t minimum = std::size_t{8} << 20;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (bytes < minimum || page <= 0)
+        return;
+    const auto pageSize = static_cast<std::uintptr_t>(page);
+    const auto begin = (reinterpret_cast<std::uintptr_t>(storage) + pageSize - 1) / pageSize * pageSize;
+    const auto end = (reinterpret_cast<std::uintptr_t>(storage) + bytes) / pageSize * pageSize;
+    if (end <= begin)
+        return;
+    const std::size_t pages = (end - begin) / pageSize;
+    const std::size_t parts = std::min<std::size_t>(parallelThreadCount(), 8);
+    parallelForChunks(parts, [&](std::size_t part) {
+        const std::uintptr_t from = begin + pages * part / parts * pageSize;
+        const std::uintptr_t to = begin + pages * (part + 1) / parts * pageSize;
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    });
+#else
+    (void)storage;
+    (void)bytes;
+#endif
+}
+
 }  // namespace
 
 std::optional<std::size_t> findEndRecord(std::span<const std::uint8_t> tail)
@@ -298,64 +442,26 @@ std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
     const std::uint64_t shift = prefixLength(file, directory);
     directory.offset += shift;
     // Written so that ZIP64 values near 2^64 cannot wrap around; this check is also what
-    // keeps a forged directory size from turning into a huge allocation below.
+    // keeps a forged directory size from turning into a huge read below.
     if (directory.offset > fileSize || directory.size > fileSize - directory.offset)
         throw ZipError(ZipError::Code::truncated);
 
-    const auto directorySize = static_cast<std::size_t>(directory.size);
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(directorySize);
+    // The announced count is only a hint: the headers are counted first, so a forged count
+    // cannot buy memory beyond what the file itself backs.
+    const std::vector<DirectoryChunk> chunks = chunkDirectory(file, directory.offset, directory.size);
+    const std::size_t total = chunks.empty() ? 0 : chunks.back().firstEntry + chunks.back().count;
     // An empty directory is a valid answer for an archive that announces no entries (the
-    // smallest ZIP file is just an end record); reading nothing is only damage otherwise,
-    // which the check after the loop reports.
-    if (directorySize != 0 && readAt(file, directory.offset, buffer.get(), directorySize) != directorySize)
+    // smallest ZIP file is just an end record); finding no header is damage otherwise.
+    if (total == 0 && directory.count != 0)
         throw ZipError(ZipError::Code::truncated);
 
-    // The announced count is only a hint: no more headers than the directory can hold will
-    // be found, so a forged count cannot buy memory beyond what the file itself backs.
     std::vector<ArchiveEntry> entries;
-    entries.reserve(static_cast<std::size_t>(std::min({directory.count, reserveLimit, directory.size / headerSize})));
-    LocalClock clock;
-
-    const std::uint8_t* const data = buffer.get();
-    std::size_t p = 0;
-    while (directorySize - p >= headerSize && le32(data + p) == headerSignature) {
-        const std::uint8_t* header = data + p;
-        const std::uint8_t hostSystem = header[5];
-        const std::uint16_t flags = le16(header + 8);
-        const std::uint16_t nameLength = le16(header + 28);
-        const std::uint16_t extraLength = le16(header + 30);
-        const std::uint16_t commentLength = le16(header + 32);
-        const std::uint32_t externalAttributes = le32(header + 38);
-        const std::size_t nameStart = p + headerSize;
-        const std::size_t extraStart = nameStart + nameLength;
-        const std::size_t next = extraStart + extraLength + commentLength;
-        if (next > directorySize)
-            throw ZipError(ZipError::Code::truncated);
-
-        ArchiveEntry& entry = entries.emplace_back();
-        entry.path = decodeEntryName({data + nameStart, nameLength});
-        entry.isEncrypted = (flags & 1) != 0;
-        entry.method = le16(header + 10);
-        entry.crc32 = le32(header + 16);
-        entry.modified = clock.dosDate(le16(header + 14), le16(header + 12));
-        entry.compressedSize = le32(header + 20);
-        entry.uncompressedSize = le32(header + 24);
-        entry.localHeaderOffset = le32(header + 42);
-        readExtraFields(data + extraStart, data + extraStart + extraLength, entry);
-        // Past the largest offset a shift would wrap; the member reader refuses it as it is.
-        if (entry.localHeaderOffset <= UINT64_MAX - shift)
-            entry.localHeaderOffset += shift;
-
-        const std::uint32_t unixType = hostSystem == 3 ? (externalAttributes >> 16) & 0xF000 : 0;
-        entry.isDirectory = endsWithSeparator(entry.path) || unixType == 0x4000 || (hostSystem == 0 && (externalAttributes & 0x10) != 0);
-        entry.isSymlink = unixType == 0xA000;
-        if (hostSystem == 3)
-            entry.permissions = static_cast<std::uint16_t>((externalAttributes >> 16) & 07777);
-        p = next;
-    }
-
-    if (entries.empty() && directory.count != 0)
-        throw ZipError(ZipError::Code::truncated);
+    entries.reserve(total);
+    prefaultStorage(entries.data(), total * sizeof(ArchiveEntry));
+    entries.resize(total);
+    parallelForChunks(chunks.size(), [&](std::size_t which) {
+        decodeChunk(file, directory.offset, chunks[which], shift, entries.data() + chunks[which].firstEntry);
+    });
     return entries;
 }
 

@@ -1,12 +1,15 @@
 #include "CorvalePreview/ArchiveLoader.h"
 
 #include "ArchiveCore/ArchiveLister.h"
+#include "ArchiveCore/ParallelWork.h"
 #include "Platform/Core/PoolTask.h"
 
 namespace corvale {
 
 NodeRef ArchiveLoader::loadArchive(const std::filesystem::path& archive, const CancellationFlag* flag)
 {
+    static const bool heapsTuned = (growHeapsInLargeSteps(), true);
+    (void)heapsTuned;
     return buildTree(listArchiveEntries(archive, flag));
 }
 

@@ -1,12 +1,15 @@
 #include "ArchiveCore/ArchiveLister.h"
+#include "ArchiveCore/ParallelWork.h"
 #include "cli/Commands.h"
 #include "cli/FailureReport.h"
+#include "cli/KeptUntilExit.h"
 #include "cli/ListingArguments.h"
 #include "cli/ProtectedListing.h"
 #include "cli/OutputBuffer.h"
 #include "cli/Timestamp.h"
 #include "cli/Usage.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace corvale::cli {
@@ -46,6 +49,24 @@ void writeTextEntry(OutputBuffer& out, const ArchiveEntry& entry)
     out.visibleText(entry.path) << '\n';
 }
 
+// Lines are formatted in parallel chunks and written in entry order: for a large archive the
+// formatting is most of the command's work.
+template <typename WriteEntry>
+void writeInOrder(OutputBuffer& out, const std::vector<ArchiveEntry>& entries, WriteEntry writeEntry)
+{
+    constexpr std::size_t entriesPerChunk = 8192;
+    const std::size_t chunks = (entries.size() + entriesPerChunk - 1) / entriesPerChunk;
+    forEachChunkInOrder(
+        chunks,
+        [&](std::size_t chunk, std::string& text) {
+            OutputBuffer part(text);
+            const std::size_t end = std::min(entries.size(), (chunk + 1) * entriesPerChunk);
+            for (std::size_t i = chunk * entriesPerChunk; i < end; ++i)
+                writeEntry(part, entries[i], i);
+        },
+        [&](std::string& text) { out << text; });
+}
+
 }  // namespace
 
 int runList(const std::vector<std::string>& arguments)
@@ -71,18 +92,18 @@ int runList(const std::vector<std::string>& arguments)
     OutputBuffer out(stdout);
     if (parsed->json) {
         out << '[';
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i > 0)
-                out << ',';
-            out << '\n';
-            writeJsonEntry(out, entries[i]);
-        }
+        writeInOrder(out, entries, [](OutputBuffer& part, const ArchiveEntry& entry, std::size_t index) {
+            if (index > 0)
+                part << ',';
+            part << '\n';
+            writeJsonEntry(part, entry);
+        });
         out << "\n]\n";
     } else {
-        for (const ArchiveEntry& entry : entries)
-            writeTextEntry(out, entry);
+        writeInOrder(out, entries, [](OutputBuffer& part, const ArchiveEntry& entry, std::size_t) { writeTextEntry(part, entry); });
     }
     out.flush();
+    keepUntilExit(std::move(entries));
     return out.good() ? exitSuccess : exitFailure;
 }
 

@@ -75,8 +75,10 @@ void OutputBuffer::writeThrough(std::string_view text)
 
 void OutputBuffer::flush()
 {
-    writeThrough(std::string_view(buffer_.get(), used_));
-    used_ = 0;
+    if (!stream_)
+        return;
+    writeThrough(*text_);
+    text_->clear();
     if (good_ && std::fflush(stream_) != 0)
         good_ = false;
 }

@@ -3,40 +3,40 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <string>
 #include <string_view>
 
 namespace corvale::cli {
 
 // A large write buffer over a stdio stream: a million-entry listing is hundreds of megabytes
-// of text, and per-item stream operations would dominate the run.
+// of text, and per-item stream operations would dominate the run. Built over a string
+// instead, it only appends to it: a listing's parts are formatted that way in parallel and
+// written in order.
 class OutputBuffer {
 public:
-    explicit OutputBuffer(std::FILE* stream) : stream_(stream), buffer_(new char[capacity]) {}
+    explicit OutputBuffer(std::FILE* stream) : stream_(stream), text_(&owned_) { owned_.reserve(capacity); }
+    explicit OutputBuffer(std::string& into) : text_(&into) {}
     ~OutputBuffer() { flush(); }
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     OutputBuffer& operator<<(std::string_view text)
     {
-        if (text.size() > capacity - used_) {
+        if (stream_ && text.size() > capacity - text_->size()) {
             flush();
             if (text.size() > capacity) {
                 writeThrough(text);
                 return *this;
             }
         }
-        // An empty view may have no data pointer at all (the root's name), which memcpy must not see.
-        if (!text.empty())
-            std::memcpy(buffer_.get() + used_, text.data(), text.size());
-        used_ += text.size();
+        text_->append(text);
         return *this;
     }
     OutputBuffer& operator<<(char c)
     {
-        if (used_ == capacity)
+        if (stream_ && text_->size() == capacity)
             flush();
-        buffer_[used_++] = c;
+        text_->push_back(c);
         return *this;
     }
     OutputBuffer& number(std::uint64_t value);
@@ -48,6 +48,7 @@ public:
     // Text as a JSON string literal, quotes included.
     OutputBuffer& jsonString(std::string_view text);
 
+    // Writes what is buffered to the stream; nothing over a string.
     void flush();
     // False once a write to the stream failed (a closed pipe, a full disk).
     bool good() const { return good_; }
@@ -56,9 +57,9 @@ private:
     static constexpr std::size_t capacity = 1 << 20;
     void writeThrough(std::string_view text);
 
-    std::FILE* stream_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t used_ = 0;
+    std::FILE* stream_ = nullptr;
+    std::string owned_;
+    std::string* text_;
     bool good_ = true;
 };
 

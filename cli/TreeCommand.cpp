@@ -3,6 +3,7 @@
 #include "ArchiveCore/TreeListing.h"
 #include "cli/Commands.h"
 #include "cli/FailureReport.h"
+#include "cli/KeptUntilExit.h"
 #include "cli/ListingArguments.h"
 #include "cli/OutputBuffer.h"
 #include "cli/Timestamp.h"
@@ -97,6 +98,7 @@ int runTree(const std::vector<std::string>& arguments)
     else
         out << treeListingText(*root);
     out.flush();
+    keepUntilExit(std::move(root));
     return out.good() ? exitSuccess : exitFailure;
 }
 

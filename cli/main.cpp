@@ -1,3 +1,4 @@
+#include "ArchiveCore/ParallelWork.h"
 #include "cli/Commands.h"
 #include "cli/FailureReport.h"
 #include "cli/Usage.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     // A closed pipe (corvale-cli cat … | head) should end the write with an error, not the
     // process with a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    corvale::growHeapsInLargeSteps();
     using Command = int (*)(const std::vector<std::string>&);
     const std::map<std::string, Command> commands{
         {"list", corvale::cli::runList},

@@ -1,8 +1,11 @@
 // Writes a large ZIP of stored one-byte files for the listing benchmarks:
-//   make_big_zip OUT.zip FOLDERS SUBFOLDERS FILES
-// gives FOLDERS × SUBFOLDERS × FILES members named dNNNN/sNN/fNNN.txt (SUBFOLDERS 0 puts the
-// files straight into each folder; FOLDERS 0 puts FILES files in the root). ZIP64 records are
-// added when the member count passes 65,535.
+//   make_big_zip OUT.zip FOLDERS SUBFOLDERS FILES [padded|plain]
+// gives FOLDERS × SUBFOLDERS × FILES members (SUBFOLDERS 0 puts the files straight into each
+// folder; FOLDERS 0 puts FILES files in the root). "padded" (the default) names them
+// dNNNN/sNN/fNNN.txt, in byte order; "plain" names them folder0/sub0/file0.txt … with
+// numbers unpadded, the way a script or a camera names files, so that file10.txt arrives
+// before file2.txt and a reader meets names out of byte order. ZIP64 records are added when
+// the member count passes 65,535.
 #include <zlib.h>
 
 #include <cstdint>
@@ -35,10 +38,12 @@ std::string number(unsigned value, int width)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: make_big_zip OUT.zip FOLDERS SUBFOLDERS FILES\n");
+    const std::string style = argc == 6 ? argv[5] : "padded";
+    if ((argc != 5 && argc != 6) || (style != "padded" && style != "plain")) {
+        std::fprintf(stderr, "usage: make_big_zip OUT.zip FOLDERS SUBFOLDERS FILES [padded|plain]\n");
         return 2;
     }
+    const bool plain = style == "plain";
     const unsigned folders = std::atoi(argv[2]), subfolders = std::atoi(argv[3]), files = std::atoi(argv[4]);
     std::vector<std::string> names;
     const unsigned outer = folders == 0 ? 1 : folders, inner = subfolders == 0 ? 1 : subfolders;
@@ -46,6 +51,14 @@ int main(int argc, char** argv)
         for (unsigned s = 0; s < inner; ++s)
             for (unsigned f = 0; f < files; ++f) {
                 std::string name;
+                if (plain) {
+                    if (folders)
+                        name += "folder" + std::to_string(d) + "/";
+                    if (subfolders)
+                        name += "sub" + std::to_string(s) + "/";
+                    names.push_back(name + "file" + std::to_string(f) + ".txt");
+                    continue;
+                }
                 if (folders)
                     name += "d" + number(d, 4) + "/";
                 if (subfolders)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace corvale {
+
+// The threads a parallel step may use: the processors this process may run on, at most 16,
+// or the number in CORVALE_THREADS when that is set (1 runs every step on the calling
+// thread). Results never depend on it: every step below puts each chunk's result in its
+// own place.
+std::size_t parallelThreadCount();
+// For tests: overrides the count until it is set again; 0 returns to the default.
+void setParallelThreadCount(std::size_t count);
+
+// Lets the C library's heaps grow in large steps: threads that each allocate a million small
+// names otherwise spend their time queueing for the kernel's lock on the address space,
+// which every growth step takes. Process-wide; programs that list large archives call it
+// once at start.
+void growHeapsInLargeSteps();
+
+// Calls work(chunk) once for every chunk in [0, chunks), on up to parallelThreadCount()
+// threads with the caller among them, and returns when all are done. The first exception a
+// chunk throws is rethrown here once the others have finished; chunks not yet started are
+// skipped then.
+void parallelForChunks(std::size_t chunks, const std::function<void(std::size_t chunk)>& work);
+
+// Calls produce(chunk, text) on worker threads and consume(text) on the calling thread in
+// chunk order, with a bounded number of chunks done ahead of the one being consumed: large
+// outputs are formatted in parallel and still written in order, with little held at once.
+void forEachChunkInOrder(std::size_t chunks, const std::function<void(std::size_t chunk, std::string& text)>& produce,
+                         const std::function<void(std::string& text)>& consume);
+
+}  // namespace corvale
