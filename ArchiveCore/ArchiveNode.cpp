@@ -19,7 +19,9 @@ void addSaturating(std::uint64_t& sum, std::uint64_t value)
                                                                     : sum + value;
 }
 
-void addFolder(FolderTotals& into, const FolderTotals& child)
+}  // namespace
+
+void addFolderTotals(FolderTotals& into, const FolderTotals& child)
 {
     addSaturating(into.totalSize, child.totalSize);
     addSaturating(into.compressedSize, child.compressedSize);
@@ -28,7 +30,7 @@ void addFolder(FolderTotals& into, const FolderTotals& child)
     into.containsEncrypted = into.containsEncrypted || child.containsEncrypted;
 }
 
-void addFile(FolderTotals& into, const ArchiveEntry* entry)
+void addFileTotals(FolderTotals& into, const ArchiveEntry* entry)
 {
     into.fileCount += 1;
     if (!entry)
@@ -37,8 +39,6 @@ void addFile(FolderTotals& into, const ArchiveEntry* entry)
     addSaturating(into.compressedSize, entry->compressedSize);
     into.containsEncrypted = into.containsEncrypted || entry->isEncrypted;
 }
-
-}  // namespace
 
 const FolderTotals& ArchiveNode::totals() const
 {
@@ -91,7 +91,7 @@ void aggregate(ArchiveNode& top)
         if (frame.nextChild == folder.childCount_) {
             stack.pop_back();
             if (!stack.empty())
-                addFolder(stack.back().folder->folder_->totals, folder.folder_->totals);
+                addFolderTotals(stack.back().folder->folder_->totals, folder.folder_->totals);
             continue;
         }
         auto& child = const_cast<ArchiveNode&>(*folder.children_[frame.nextChild++]);
@@ -99,7 +99,7 @@ void aggregate(ArchiveNode& top)
             child.folder_->totals = {};
             stack.push_back({&child, 0});
         } else {
-            addFile(folder.folder_->totals, child.entry_);
+            addFileTotals(folder.folder_->totals, child.entry_);
         }
     }
 }

@@ -82,6 +82,11 @@ inline NodeRef shareNode(const NodeRef& anyNodeOfTree, const ArchiveNode* node)
 // left out, implied folders created, totals computed). Never fails.
 NodeRef buildTree(std::vector<ArchiveEntry> entries);
 
+// A child folder's totals, or a file's entry (none for an implied file), added into its
+// parent's totals.
+void addFolderTotals(FolderTotals& into, const FolderTotals& child);
+void addFileTotals(FolderTotals& into, const ArchiveEntry* entry);
+
 // Recomputes the totals of a folder and of every folder below it; nothing for a file.
 // Sums that would pass 2^64 − 1 stay at 2^64 − 1.
 void aggregate(ArchiveNode& node);

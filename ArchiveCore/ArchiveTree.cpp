@@ -50,7 +50,23 @@ void ArchiveTree::build()
     for (const ArchiveEntry& entry : entries_)
         addEntry(building, entry);
     linkChildren(building);
-    aggregate(root);
+    addUpTotals();
+}
+
+void ArchiveTree::addUpTotals()
+{
+    // Every node is created after its parent, so walking the nodes backwards finishes each
+    // folder before its parent needs it: the same sums as aggregate, in one sequential pass.
+    // Nodes below a file add up into the file's own hook, which nothing reads, just as
+    // aggregate never descends into a file.
+    for (std::size_t number = nodes_.size(); number-- > 1;) {
+        const ArchiveNode& node = nodes_[number];
+        FolderTotals& parentTotals = const_cast<ArchiveNode*>(node.parent_)->folder_->totals;
+        if (node.isDirectory_)
+            addFolderTotals(parentTotals, node.folder_->totals);
+        else
+            addFileTotals(parentTotals, node.entry_);
+    }
 }
 
 void ArchiveTree::addEntry(Building& building, const ArchiveEntry& entry)

@@ -46,6 +46,7 @@ private:
     void indexFolder(Building& building, std::uint32_t parent);
     void addToFolderIndex(Building& building, std::uint32_t parent, std::uint32_t child);
     void linkChildren(const Building& building);
+    void addUpTotals();
     void indexEveryNode();
 
     static std::uint64_t hashOf(const ArchiveNode* parent, std::string_view name);

@@ -64,7 +64,7 @@ void writeInOrder(OutputBuffer& out, const std::vector<ArchiveEntry>& entries, W
             for (std::size_t i = chunk * entriesPerChunk; i < end; ++i)
                 writeEntry(part, entries[i], i);
         },
-        [&](std::string& text) { out << text; });
+        [&](std::string& text) { out.write(text); });
 }
 
 }  // namespace

@@ -39,6 +39,15 @@ public:
         text_->push_back(c);
         return *this;
     }
+    // Large text goes to the stream without being copied into the buffer first.
+    OutputBuffer& write(std::string_view text)
+    {
+        if (!stream_ || text.size() < (capacity >> 4))
+            return *this << text;
+        flush();
+        writeThrough(text);
+        return *this;
+    }
     OutputBuffer& number(std::uint64_t value);
     OutputBuffer& number(std::int64_t value);
     // `value` right-aligned in `width` columns.

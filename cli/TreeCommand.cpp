@@ -1,5 +1,6 @@
 #include "ArchiveCore/ArchiveLister.h"
 #include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/ParallelWork.h"
 #include "ArchiveCore/TreeListing.h"
 #include "cli/Commands.h"
 #include "cli/FailureReport.h"
@@ -9,7 +10,9 @@
 #include "cli/Timestamp.h"
 #include "cli/Usage.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace corvale::cli {
 
@@ -49,14 +52,14 @@ void writeNodeFields(OutputBuffer& out, const ArchiveNode& node)
 }
 
 // Depth-first with an explicit stack: nesting in an archive is not bounded by anything.
-void writeJsonTree(OutputBuffer& out, const ArchiveNode& root)
+void writeJsonSubtree(OutputBuffer& out, const ArchiveNode& top)
 {
     struct Frame {
         const ArchiveNode* node;
         std::size_t next;
     };
-    std::vector<Frame> stack{{&root, 0}};
-    writeNodeFields(out, root);
+    std::vector<Frame> stack{{&top, 0}};
+    writeNodeFields(out, top);
     while (!stack.empty()) {
         Frame& frame = stack.back();
         const auto children = frame.node->children();
@@ -71,6 +74,127 @@ void writeJsonTree(OutputBuffer& out, const ArchiveNode& root)
         writeNodeFields(out, *child);
         stack.push_back({child, 0});
     }
+}
+
+// The JSON text cut into pieces that can be written independently, in order: a large
+// folder's own fields and its closing bracket, and runs of whole sibling subtrees between
+// them. Only folders too large for one piece are opened up, and not below a depth where a
+// chain of nested folders would make the plan as large as the tree.
+class JsonTreePlan {
+public:
+    explicit JsonTreePlan(const ArchiveNode& root) { plan(root); }
+
+    // Pieces grouped into chunks of about the same amount of output.
+    std::vector<std::pair<std::size_t, std::size_t>> chunks() const
+    {
+        std::vector<std::pair<std::size_t, std::size_t>> result;
+        std::size_t begin = 0, weight = 0;
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            weight += pieces_[i].weight;
+            if (weight >= pieceWeight || i + 1 == pieces_.size()) {
+                result.emplace_back(begin, i + 1);
+                begin = i + 1;
+                weight = 0;
+            }
+        }
+        return result;
+    }
+
+    void write(OutputBuffer& out, std::size_t begin, std::size_t end) const
+    {
+        for (std::size_t i = begin; i < end; ++i) {
+            const Piece& piece = pieces_[i];
+            switch (piece.kind) {
+            case Piece::Kind::open:
+                if (piece.first > 0)
+                    out << ',';
+                writeNodeFields(out, *piece.node);
+                break;
+            case Piece::Kind::close:
+                out << "]}";
+                break;
+            case Piece::Kind::siblings: {
+                const auto children = piece.node->children();
+                for (std::size_t child = piece.first; child < piece.last; ++child) {
+                    if (child > 0)
+                        out << ',';
+                    writeJsonSubtree(out, *children[child]);
+                }
+                break;
+            }
+            }
+        }
+    }
+
+private:
+    struct Piece {
+        enum class Kind { open, close, siblings } kind;
+        const ArchiveNode* node;  // open: the folder; siblings: their parent
+        std::size_t first = 0;    // open: the folder's place among its siblings
+        std::size_t last = 0;
+        std::size_t weight = 0;   // nodes written
+    };
+
+    static constexpr std::size_t pieceWeight = 4096;
+    static constexpr std::size_t deepestOpened = 64;
+
+    static std::size_t weightOf(const ArchiveNode& node)
+    {
+        const auto below = node.isDirectory() ? node.fileCount() + node.folderCount() : static_cast<std::int64_t>(node.children().size());
+        return 1 + static_cast<std::size_t>(std::max<std::int64_t>(below, 0));
+    }
+
+    void plan(const ArchiveNode& top)
+    {
+        struct Frame {
+            const ArchiveNode* node;
+            std::size_t next;
+        };
+        pieces_.push_back({Piece::Kind::open, &top, 0, 0, 1});
+        std::vector<Frame> stack{{&top, 0}};
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            const auto children = frame.node->children();
+            // A run of siblings small enough to write whole, up to the next large one.
+            const std::size_t runStart = frame.next;
+            std::size_t runWeight = 0;
+            while (frame.next < children.size() && (weightOf(*children[frame.next]) < pieceWeight || stack.size() >= deepestOpened)) {
+                runWeight += weightOf(*children[frame.next]);
+                ++frame.next;
+                if (runWeight >= pieceWeight)
+                    break;
+            }
+            if (frame.next > runStart) {
+                pieces_.push_back({Piece::Kind::siblings, frame.node, runStart, frame.next, runWeight});
+                continue;
+            }
+            if (frame.next == children.size()) {
+                pieces_.push_back({Piece::Kind::close, frame.node, 0, 0, 0});
+                stack.pop_back();
+                continue;
+            }
+            const ArchiveNode* child = children[frame.next];
+            pieces_.push_back({Piece::Kind::open, child, frame.next, 0, 1});
+            ++frame.next;
+            stack.push_back({child, 0});
+        }
+    }
+
+    std::vector<Piece> pieces_;
+};
+
+// Large trees are written in parallel chunks, in order.
+void writeJsonTree(OutputBuffer& out, const ArchiveNode& root)
+{
+    const JsonTreePlan plan(root);
+    const auto chunks = plan.chunks();
+    forEachChunkInOrder(
+        chunks.size(),
+        [&](std::size_t chunk, std::string& text) {
+            OutputBuffer part(text);
+            plan.write(part, chunks[chunk].first, chunks[chunk].second);
+        },
+        [&](std::string& text) { out.write(text); });
     out << '\n';
 }
 
