@@ -53,6 +53,8 @@ public:
 
 private:
     friend class ArchiveTree;
+    friend class SubtreeBuilder;
+    friend struct NodeArena;
     friend void aggregate(ArchiveNode& node);
 
     struct FolderData {

@@ -1,274 +1,184 @@
 #include "ArchiveCore/ArchiveTree.h"
 
+#include "ArchiveCore/ParallelWork.h"
 #include "ArchiveCore/PathComponents.h"
+#include "ArchiveCore/SubtreeBuilder.h"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 
 namespace corvale {
 
-ArchiveTree::ArchiveTree(std::vector<ArchiveEntry> entries) : entries_(std::move(entries))
-{
-    build();
-}
-
 namespace {
 
-constexpr std::uint32_t none = UINT32_MAX;
-constexpr std::uint8_t risesInByteOrder = 1;
-constexpr std::uint8_t risesInLengthOrder = 2;
-// Up to this many children a folder out of order is searched name by name; past it, the
-// folder gets its own index.
-constexpr std::uint32_t linearSearchLimit = 8;
+// Below this many entries per group a parallel build costs more than it saves.
+constexpr std::size_t entriesPerGroup = 32768;
+constexpr std::size_t entriesPerShapeChunk = 16384;
 
-bool lengthThenByteLess(std::string_view a, std::string_view b)
+// The cleaned components of a path, or none when the tree leaves the path out.
+void splitPath(std::string_view path, std::vector<std::string_view>& components)
 {
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
+    components.clear();
+    forEachPathComponent(path, [&](std::string_view part) { components.push_back(part); });
+    if (!components.empty() && isMacMetadataPath(components.front(), components.back()))
+        components.clear();
 }
+
+// What the first, ordered step of a parallel build needs of an entry.
+struct EntryShape {
+    std::uint32_t firstStart = 0;   // the first component, as a range of the path (names are
+                                    // limited far below 4 GiB by every format)
+    std::uint32_t firstLength = 0;  // 0: the entry is left out
+    bool single = false;            // the first component is the only one
+    bool sameTopAsPrevious = false; // the entry before has the same first component
+};
 
 }  // namespace
 
-void ArchiveTree::build()
+ArchiveTree::ArchiveTree(std::vector<ArchiveEntry> entries) : entries_(std::move(entries))
 {
-    Building building;
-    const std::size_t expected = entries_.size() + 1;
-    for (auto* column : {&building.firstChild, &building.lastChild, &building.nextSibling, &building.folderIndexOf})
-        column->reserve(expected);
-    building.order.reserve(expected);
+    NodeArena& rootArena = arenas_.emplace_back();
+    ArchiveNode& top = rootArena.nodes.emplace_back();
+    top.isDirectory_ = true;
+    top.folder_ = &rootArena.folders.emplace_back();
+    top.folder_->tree = this;
 
-    ArchiveNode& root = nodes_.emplace_back();
-    root.isDirectory_ = true;
-    root.folder_ = &folders_.emplace_back();
-    root.folder_->tree = this;
-    building.firstChild.push_back(none);
-    building.lastChild.push_back(none);
-    building.nextSibling.push_back(none);
-    building.folderIndexOf.push_back(none);
-    building.order.push_back(risesInByteOrder | risesInLengthOrder);
-
-    for (const ArchiveEntry& entry : entries_)
-        addEntry(building, entry);
-    linkChildren(building);
-    addUpTotals();
-}
-
-void ArchiveTree::addUpTotals()
-{
-    // Every node is created after its parent, so walking the nodes backwards finishes each
-    // folder before its parent needs it: the same sums as aggregate, in one sequential pass.
-    // Nodes below a file add up into the file's own hook, which nothing reads, just as
-    // aggregate never descends into a file.
-    for (std::size_t number = nodes_.size(); number-- > 1;) {
-        const ArchiveNode& node = nodes_[number];
-        FolderTotals& parentTotals = const_cast<ArchiveNode*>(node.parent_)->folder_->totals;
-        if (node.isDirectory_)
-            addFolderTotals(parentTotals, node.folder_->totals);
-        else
-            addFileTotals(parentTotals, node.entry_);
-    }
-}
-
-void ArchiveTree::addEntry(Building& building, const ArchiveEntry& entry)
-{
-    auto& components = building.components;
-    auto& previousComponents = building.previousComponents;
-    auto& previousNodes = building.previousNodes;
-    components.clear();
-    forEachPathComponent(entry.path, [&](std::string_view part) { components.push_back(part); });
-    if (components.empty() || isMacMetadataPath(components.front(), components.back()))
-        return;
-
-    const std::size_t count = components.size();
-    std::size_t shared = 0;
-    while (shared < count && shared < previousComponents.size() && components[shared] == previousComponents[shared])
-        ++shared;
-    // The last component's node is looked up again: its kind and entry rules apply to it.
-    if (shared == count)
-        --shared;
-    previousNodes.resize(shared);
-    std::uint32_t current = shared == 0 ? 0 : previousNodes[shared - 1];
-    for (std::size_t i = shared; i < count; ++i) {
-        current = findOrCreateChild(building, current, components[i], i + 1 == count ? entry.isDirectory : true);
-        previousNodes.push_back(current);
-    }
-    previousComponents.swap(components);
-
-    ArchiveNode& node = nodes_[current];
-    if (!(entry.isDirectory && node.entry_))
-        node.entry_ = &entry;
-}
-
-std::uint32_t ArchiveTree::findOrCreateChild(Building& building, std::uint32_t parent, std::string_view name, bool isDirectory)
-{
-    const std::uint32_t last = building.lastChild[parent];
-    if (last == none)
-        return createChild(building, parent, name, isDirectory);
-    const std::string_view lastName = nodes_[last].name_;
-    if (lastName == name)
-        return last;
-    std::uint8_t& order = building.order[parent];
-    const bool aboveInByteOrder = lastName < name;
-    const bool aboveInLengthOrder = lengthThenByteLess(lastName, name);
-    const bool surelyNew = ((order & risesInByteOrder) && aboveInByteOrder) || ((order & risesInLengthOrder) && aboveInLengthOrder);
-    if (!aboveInByteOrder)
-        order &= ~risesInByteOrder;
-    if (!aboveInLengthOrder)
-        order &= ~risesInLengthOrder;
-    if (!surelyNew) {
-        const std::uint32_t found = findAmongChildren(building, parent, name);
-        if (found != none)
-            return found;
-    }
-    return createChild(building, parent, name, isDirectory);
-}
-
-std::uint32_t ArchiveTree::findAmongChildren(Building& building, std::uint32_t parent, std::string_view name)
-{
-    const ArchiveNode& parentNode = nodes_[parent];
-    if (building.folderIndexOf[parent] == none) {
-        if (parentNode.childCount_ <= linearSearchLimit) {
-            for (std::uint32_t child = building.firstChild[parent]; child != none; child = building.nextSibling[child]) {
-                if (nodes_[child].name_ == name)
-                    return child;
-            }
-            return none;
-        }
-        indexFolder(building, parent);
-    }
-    auto& index = building.folderIndexes[building.folderIndexOf[parent]];
-    const std::uint64_t slot = *slotFor(index, &parentNode, name, hashOf(&parentNode, name));
-    return slot == emptySlot ? none : static_cast<std::uint32_t>(slot);
-}
-
-std::uint32_t ArchiveTree::createChild(Building& building, std::uint32_t parent, std::string_view name, bool isDirectory)
-{
-    ArchiveNode& parentNode = nodes_[parent];
-    const auto number = static_cast<std::uint32_t>(nodes_.size());
-    ArchiveNode& node = nodes_.emplace_back();
-    node.name_ = name;
-    node.parent_ = &parentNode;
-    node.isDirectory_ = isDirectory;
-    if (isDirectory) {
-        node.folder_ = &folders_.emplace_back();
-        node.folder_->tree = this;
-    }
-    if (!parentNode.folder_) {
-        // A file that later entries place children under: it needs the index hook, while
-        // its totals stay zero because aggregate never descends into a file.
-        parentNode.folder_ = &folders_.emplace_back();
-        parentNode.folder_->tree = this;
-    }
-    ++parentNode.childCount_;
-    building.firstChild.push_back(none);
-    building.lastChild.push_back(none);
-    building.nextSibling.push_back(none);
-    building.folderIndexOf.push_back(none);
-    building.order.push_back(risesInByteOrder | risesInLengthOrder);
-    if (building.lastChild[parent] == none)
-        building.firstChild[parent] = number;
+    const std::size_t groups = std::min(parallelThreadCount(), entries_.size() / entriesPerGroup);
+    if (groups >= 2)
+        buildByTopLevelFolders(groups);
     else
-        building.nextSibling[building.lastChild[parent]] = number;
-    building.lastChild[parent] = number;
-    if (building.folderIndexOf[parent] != none)
-        addToFolderIndex(building, parent, number);
-    return number;
+        buildInOrder();
+
+    arenaStarts_.clear();
+    std::uint32_t start = 0;
+    for (const NodeArena& arena : arenas_) {
+        arenaStarts_.push_back(start);
+        start += static_cast<std::uint32_t>(arena.nodes.size());
+    }
 }
 
-void ArchiveTree::indexFolder(Building& building, std::uint32_t parent)
+ArchiveTree::~ArchiveTree() = default;
+
+ArchiveNode& ArchiveTree::root() { return arenas_.front().nodes.front(); }
+
+void ArchiveTree::buildInOrder()
 {
-    building.folderIndexOf[parent] = static_cast<std::uint32_t>(building.folderIndexes.size());
-    std::size_t slots = 16;
-    while (slots < std::size_t{nodes_[parent].childCount_} * 2)
-        slots *= 2;
-    building.folderIndexes.emplace_back(slots, emptySlot);
-    building.folderIndexed.push_back(0);
-    for (std::uint32_t child = building.firstChild[parent]; child != none; child = building.nextSibling[child])
-        addToFolderIndex(building, parent, child);
+    SubtreeBuilder builder(this, arenas_.emplace_back(), {&root()}, entries_.size());
+    std::vector<std::string_view> components;
+    for (const ArchiveEntry& entry : entries_) {
+        splitPath(entry.path, components);
+        if (!components.empty())
+            builder.add(0, components, entry.isDirectory, &entry);
+    }
+    builder.linkChildren();
+    builder.addUpTotals();
 }
 
-void ArchiveTree::addToFolderIndex(Building& building, std::uint32_t parent, std::uint32_t child)
+// The top-level folders are made first, in entry order; then groups of them, with about the
+// same number of entries each, are built below on threads of their own. No two groups share
+// a node, so each group's order of first appearance and entry rules are those of the whole
+// list, and so is the tree.
+void ArchiveTree::buildByTopLevelFolders(std::size_t groups)
 {
-    const std::uint32_t which = building.folderIndexOf[parent];
-    auto& index = building.folderIndexes[which];
-    const ArchiveNode& node = nodes_[child];
-    const std::uint64_t hash = hashOf(node.parent_, node.name_);
-    *slotFor(index, node.parent_, node.name_, hash) = (hash & 0xFFFFFFFF00000000ull) | child;
-    if (++building.folderIndexed[which] * 2 > index.size())
-        growIndex(index);
+    const std::size_t count = entries_.size();
+    std::vector<EntryShape> shapes(count);
+    const std::size_t shapeChunks = (count + entriesPerShapeChunk - 1) / entriesPerShapeChunk;
+    parallelForChunks(shapeChunks, [&](std::size_t chunk) {
+        std::vector<std::string_view> components;
+        const std::size_t end = std::min(count, (chunk + 1) * entriesPerShapeChunk);
+        for (std::size_t i = chunk * entriesPerShapeChunk; i < end; ++i) {
+            const std::string& path = entries_[i].path;
+            splitPath(path, components);
+            if (components.empty())
+                continue;
+            shapes[i] = {static_cast<std::uint32_t>(components.front().data() - path.data()), static_cast<std::uint32_t>(components.front().size()),
+                         components.size() == 1, false};
+        }
+    });
+    const auto topName = [&](std::size_t i) { return std::string_view(entries_[i].path).substr(shapes[i].firstStart, shapes[i].firstLength); };
+    parallelForChunks(shapeChunks, [&](std::size_t chunk) {
+        const std::size_t end = std::min(count, (chunk + 1) * entriesPerShapeChunk);
+        for (std::size_t i = std::max<std::size_t>(chunk * entriesPerShapeChunk, 1); i < end; ++i)
+            shapes[i].sameTopAsPrevious = shapes[i].firstLength != 0 && shapes[i - 1].firstLength != 0 && topName(i) == topName(i - 1);
+    });
+
+    // The top level, in order. An entry that names a top-level node itself is applied here.
+    NodeArena& topArena = arenas_.emplace_back();
+    SubtreeBuilder topBuilder(this, topArena, {&root()}, count);
+    std::vector<std::uint32_t> topOf(count, SubtreeBuilder::none);
+    std::uint32_t previousTop = SubtreeBuilder::none;
+    for (std::size_t i = 0; i < count; ++i) {
+        const EntryShape& shape = shapes[i];
+        if (shape.firstLength == 0)
+            continue;
+        if (shape.single || !shape.sameTopAsPrevious || previousTop == SubtreeBuilder::none) {
+            const std::string_view name = topName(i);
+            const ArchiveEntry& entry = entries_[i];
+            previousTop = topBuilder.add(0, std::span(&name, 1), shape.single ? entry.isDirectory : true, shape.single ? &entry : nullptr);
+        }
+        if (!shape.single)
+            topOf[i] = previousTop - 1;  // numbered among the top level's nodes
+    }
+    topBuilder.linkChildren();
+    shapes = {};
+
+    // Groups of consecutive top-level nodes with about the same number of entries below.
+    const std::size_t topCount = topArena.nodes.size();
+    std::vector<std::size_t> weight(topCount);
+    for (const std::uint32_t top : topOf) {
+        if (top != SubtreeBuilder::none)
+            ++weight[top];
+    }
+    std::size_t total = 0;
+    for (const std::size_t w : weight)
+        total += w;
+    std::vector<std::uint32_t> groupOf(topCount), placeInGroup(topCount);
+    std::vector<std::vector<ArchiveNode*>> groupTops(groups);
+    std::vector<std::size_t> groupWeight(groups);
+    std::size_t running = 0;
+    for (std::size_t top = 0; top < topCount; ++top) {
+        const std::size_t group = std::min(groups - 1, total == 0 ? 0 : running * groups / total);
+        groupOf[top] = static_cast<std::uint32_t>(group);
+        placeInGroup[top] = static_cast<std::uint32_t>(groupTops[group].size());
+        groupTops[group].push_back(&topArena.nodes[top]);
+        groupWeight[group] += weight[top];
+        running += weight[top];
+    }
+
+    std::vector<NodeArena*> groupArenas;
+    for (std::size_t group = 0; group < groups; ++group)
+        groupArenas.push_back(&arenas_.emplace_back());
+    parallelForChunks(groups, [&](std::size_t group) {
+        SubtreeBuilder builder(this, *groupArenas[group], std::move(groupTops[group]), groupWeight[group]);
+        std::vector<std::string_view> components;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t top = topOf[i];
+            if (top == SubtreeBuilder::none || groupOf[top] != group)
+                continue;
+            const ArchiveEntry& entry = entries_[i];
+            splitPath(entry.path, components);
+            builder.add(placeInGroup[top], std::span(components).subspan(1), entry.isDirectory, &entry);
+        }
+        builder.linkChildren();
+        builder.addUpTotals();
+    });
+    topBuilder.addUpTotals();
+}
+
+const ArchiveNode& ArchiveTree::nodeNumbered(std::uint32_t number) const
+{
+    const auto arena = std::upper_bound(arenaStarts_.begin(), arenaStarts_.end(), number) - 1;
+    return arenas_[static_cast<std::size_t>(arena - arenaStarts_.begin())].nodes[number - *arena];
 }
 
 void ArchiveTree::indexEveryNode()
 {
-    std::size_t slots = 1024;
-    while (slots < nodes_.size() * 2)
-        slots *= 2;
-    index_.assign(slots, emptySlot);
-    for (std::size_t number = 1; number < nodes_.size(); ++number) {
-        const ArchiveNode& node = nodes_[number];
-        const std::uint64_t hash = hashOf(node.parent_, node.name_);
-        *slotFor(index_, node.parent_, node.name_, hash) = (hash & 0xFFFFFFFF00000000ull) | number;
-    }
-}
-
-void ArchiveTree::linkChildren(const Building& building)
-{
-    // Children are laid out parent by parent in one array; within a parent, creation order
-    // is first-appearance order.
-    const std::size_t count = nodes_.size();
-    childStore_.resize(count - 1);
-    std::size_t offset = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        ArchiveNode& node = nodes_[i];
-        if (node.childCount_ == 0)
-            continue;
-        node.children_ = childStore_.data() + offset;
-        for (std::uint32_t child = building.firstChild[i]; child != none; child = building.nextSibling[child])
-            childStore_[offset++] = &nodes_[child];
-    }
-}
-
-std::uint64_t ArchiveTree::hashOf(const ArchiveNode* parent, std::string_view name)
-{
-    // FNV-1a over the name, mixed with the parent's address: names in archives are short,
-    // and this is the hot loop of building a million-node tree.
-    std::uint64_t h = 0xcbf29ce484222325ull ^ (reinterpret_cast<std::uintptr_t>(parent) * 0x9E3779B97F4A7C15ull);
-    for (const char c : name) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 0x100000001b3ull;
-    }
-    h ^= h >> 29;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 32;
-    return h;
-}
-
-std::uint64_t* ArchiveTree::slotFor(std::vector<std::uint64_t>& index, const ArchiveNode* parent, std::string_view name, std::uint64_t hash)
-{
-    const std::size_t mask = index.size() - 1;
-    const std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        std::uint64_t& slot = index[i];
-        if (slot == emptySlot)
-            return &slot;
-        if ((slot & 0xFFFFFFFF00000000ull) != tag)
-            continue;
-        const ArchiveNode& candidate = nodes_[static_cast<std::uint32_t>(slot)];
-        if (candidate.parent_ == parent && candidate.name_ == name)
-            return &slot;
-    }
-}
-
-void ArchiveTree::growIndex(std::vector<std::uint64_t>& index)
-{
-    std::vector<std::uint64_t> old(index.size() * 2, emptySlot);
-    old.swap(index);
-    for (std::uint64_t slot : old) {
-        if (slot == emptySlot)
-            continue;
-        const ArchiveNode& node = nodes_[static_cast<std::uint32_t>(slot)];
-        *slotFor(index, node.parent_, node.name_, hashOf(node.parent_, node.name_)) = slot;
-    }
+    const std::uint32_t total = arenaStarts_.back() + static_cast<std::uint32_t>(arenas_.back().nodes.size());
+    index_ = ChildIndex(total);
+    const auto nodeAt = [this](std::uint32_t n) -> const ArchiveNode& { return nodeNumbered(n); };
+    // The root, number 0, is nobody's child.
+    for (std::uint32_t number = 1; number < total; ++number)
+        index_.insert(number, nodeAt);
 }
 
 const ArchiveNode* ArchiveTree::childNamed(const ArchiveNode& parent, std::string_view name) const
@@ -276,8 +186,8 @@ const ArchiveNode* ArchiveTree::childNamed(const ArchiveNode& parent, std::strin
     auto* self = const_cast<ArchiveTree*>(this);
     // A finished tree is shared between threads; the first look-up builds the index once.
     std::call_once(indexOnce_, [self] { self->indexEveryNode(); });
-    const std::uint64_t slot = *self->slotFor(self->index_, &parent, name, hashOf(&parent, name));
-    return slot == emptySlot ? nullptr : &nodes_[static_cast<std::uint32_t>(slot)];
+    const std::uint32_t number = index_.find(&parent, name, [this](std::uint32_t n) -> const ArchiveNode& { return nodeNumbered(n); });
+    return number == ChildIndex::none ? nullptr : &nodeNumbered(number);
 }
 
 }  // namespace corvale

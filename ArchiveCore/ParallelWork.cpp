@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -43,6 +44,18 @@ std::size_t defaultThreadCount()
             return std::min<std::size_t>(value, threadCeiling * 4);
     }
     return std::clamp<std::size_t>(processorsAvailable(), 1, threadCeiling);
+}
+
+// A process at its thread limit still gets its work done, on the threads it has.
+template <typename Work>
+bool startHelper(std::vector<std::jthread>& helpers, const Work& work)
+{
+    try {
+        helpers.emplace_back(work);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -91,8 +104,8 @@ void parallelForChunks(std::size_t chunks, const std::function<void(std::size_t)
     {
         std::vector<std::jthread> helpers;
         helpers.reserve(threads - 1);
-        for (std::size_t i = 1; i < threads; ++i)
-            helpers.emplace_back(run);
+        for (std::size_t i = 1; i < threads && startHelper(helpers, run); ++i) {
+        }
         run();
     }
     if (failure)
@@ -102,14 +115,17 @@ void parallelForChunks(std::size_t chunks, const std::function<void(std::size_t)
 void forEachChunkInOrder(std::size_t chunks, const std::function<void(std::size_t, std::string&)>& produce,
                          const std::function<void(std::string&)>& consume)
 {
-    const std::size_t workers = std::min(parallelThreadCount(), chunks);
-    if (workers <= 1) {
+    const auto serially = [&] {
         std::string text;
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
             text.clear();
             produce(chunk, text);
             consume(text);
         }
+    };
+    const std::size_t workers = std::min(parallelThreadCount(), chunks);
+    if (workers <= 1) {
+        serially();
         return;
     }
     // A ring of slots: chunk k lives in slot k % window until the consumer has taken it. A
@@ -156,8 +172,12 @@ void forEachChunkInOrder(std::size_t chunks, const std::function<void(std::size_
     };
     std::vector<std::jthread> helpers;
     helpers.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i)
-        helpers.emplace_back(work);
+    for (std::size_t i = 0; i < workers && startHelper(helpers, work); ++i) {
+    }
+    if (helpers.empty()) {
+        serially();
+        return;
+    }
 
     std::exception_ptr consumeFailure;
     {

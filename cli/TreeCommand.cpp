@@ -183,9 +183,14 @@ private:
     std::vector<Piece> pieces_;
 };
 
-// Large trees are written in parallel chunks, in order.
+// Large trees are written in parallel chunks, in order; on one thread, in one walk.
 void writeJsonTree(OutputBuffer& out, const ArchiveNode& root)
 {
+    if (parallelThreadCount() <= 1) {
+        writeJsonSubtree(out, root);
+        out << '\n';
+        return;
+    }
     const JsonTreePlan plan(root);
     const auto chunks = plan.chunks();
     forEachChunkInOrder(

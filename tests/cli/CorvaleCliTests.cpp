@@ -1,5 +1,6 @@
 // corvale-cli against the peer tools, on archives those tools make.
 #include "tests/cli/CliRun.h"
+#include "tests/support/ShapedZip.h"
 #include "tests/support/XarBuilder.h"
 
 #include <gmock/gmock.h>
@@ -217,4 +218,23 @@ TEST(CorvaleCli, TreeJsonHasTheTotals)
                                         "\"modified\":\"[-0-9]+T[0-9:]+Z\",\"children\":\\[\\]\\}"));
     const CommandResult text = cli("tree " + quoted((scratch / "a.zip").string()), scratch);
     EXPECT_THAT(text.out, HasSubstr("4 files, 2 folders, 305 KB ("));
+}
+
+// Large listings are formatted in parallel pieces; one thread writes them in one walk. Both
+// must give the same bytes, on names that are out of order, repeated, deep and not UTF-8.
+TEST(CorvaleCli, LargeListingsAreTheSameBytesOnOneThreadAsOnMany)
+{
+    ScratchFolder scratch;
+    const auto archive = quoted(shapedZip(90000).write(scratch / "shaped.zip").string());
+    for (const char* command : {"list", "list --json", "tree", "tree --json"}) {
+        const CommandResult one = capture("env CORVALE_THREADS=1 " + std::string(CORVALE_CLI) + " " + command + " " + archive, scratch);
+        ASSERT_EQ(one.status, 0) << command << ": " << one.err;
+        for (const char* threads : {"3", "16"}) {
+            const CommandResult many = capture(std::string("env CORVALE_THREADS=") + threads + " " + CORVALE_CLI + " " + command + " " + archive, scratch);
+            ASSERT_EQ(many.status, 0) << command << ": " << many.err;
+            // Compared as a flag, not with EXPECT_EQ: a diff of megabytes helps nobody.
+            EXPECT_TRUE(many.out == one.out) << command << " on " << threads << " threads differs from one thread, from byte "
+                                             << (std::mismatch(many.out.begin(), many.out.end(), one.out.begin(), one.out.end()).first - many.out.begin());
+        }
+    }
 }

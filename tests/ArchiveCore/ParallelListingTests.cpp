@@ -1,0 +1,184 @@
+// A large listing and its tree come out the same on one thread as on many: every parallel
+// step puts its results in their own places, and building by groups of top-level folders
+// keeps each folder's order of first appearance and the entry rules of the whole list.
+#include "ArchiveCore/ArchiveNode.h"
+#include "ArchiveCore/ParallelWork.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ShapedZip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace corvale {
+namespace {
+
+using test::ScratchFolder;
+
+// Sets the thread count for one scope.
+class ThreadCount {
+public:
+    explicit ThreadCount(std::size_t count) { setParallelThreadCount(count); }
+    ~ThreadCount() { setParallelThreadCount(0); }
+};
+
+std::string describe(const ArchiveEntry& entry)
+{
+    return entry.path + "|" + std::to_string(entry.isDirectory) + std::to_string(entry.isSymlink) + std::to_string(entry.isEncrypted) + "|" +
+           std::to_string(entry.method) + "|" + std::to_string(entry.permissions) + "|" + std::to_string(entry.crc32) + "|" +
+           std::to_string(entry.compressedSize) + "|" + std::to_string(entry.uncompressedSize) + "|" +
+           (entry.modified ? std::to_string((*entry.modified).secondsSinceEpoch()) : "-") + "|" + std::to_string(entry.localHeaderOffset);
+}
+
+// Every node depth first, children in their stored order, with what a view shows of it; one
+// line each, so that a difference is reported by its first line instead of a diff of
+// megabytes.
+std::vector<std::string> describe(const ArchiveNode& root)
+{
+    std::vector<std::string> lines;
+    std::vector<std::pair<const ArchiveNode*, std::size_t>> stack{{&root, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        lines.push_back(std::string(depth, ' ') + std::string(node->name()) + (node->isDirectory() ? "/" : "") + " " +
+                        (node->entry() ? describe(*node->entry()) : "implied") + " " + std::to_string(node->totalSize()) + " " +
+                        std::to_string(node->fileCount()) + " " + std::to_string(node->folderCount()) + " " + std::to_string(node->compressedSize()));
+        const auto children = node->children();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            stack.emplace_back(*child, depth + 1);
+    }
+    return lines;
+}
+
+void expectSameLines(const std::vector<std::string>& actual, const std::vector<std::string>& expected, std::size_t threads)
+{
+    const auto differs = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    if (differs.first == actual.end() && differs.second == expected.end())
+        return;
+    ADD_FAILURE() << threads << " threads: first difference at line " << (differs.first - actual.begin()) << ":\n  "
+                  << (differs.first == actual.end() ? "(end)" : *differs.first) << "\ninstead of\n  "
+                  << (differs.second == expected.end() ? "(end)" : *differs.second);
+}
+
+class ParallelListing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        scratch_ = new ScratchFolder;
+        // Enough members for several directory chunks and several tree groups.
+        archive_ = new std::filesystem::path(test::shapedZip(120000).write(*scratch_ / "shaped.zip"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete archive_;
+        delete scratch_;
+    }
+
+    static std::vector<ArchiveEntry> listOn(std::size_t threads)
+    {
+        const ThreadCount count(threads);
+        return readZipDirectory(*archive_);
+    }
+
+    static inline ScratchFolder* scratch_ = nullptr;
+    static inline std::filesystem::path* archive_ = nullptr;
+};
+
+TEST_F(ParallelListing, TheEntriesAreTheSameOnOneThreadAsOnMany)
+{
+    const auto ordered = listOn(1);
+    ASSERT_EQ(ordered.size(), 120000u);
+    for (const std::size_t threads : {2u, 7u, 16u}) {
+        const auto parallel = listOn(threads);
+        ASSERT_EQ(parallel.size(), ordered.size()) << threads << " threads";
+        for (std::size_t i = 0; i < ordered.size(); ++i)
+            ASSERT_EQ(describe(parallel[i]), describe(ordered[i])) << "entry " << i << ", " << threads << " threads";
+    }
+}
+
+TEST_F(ParallelListing, TheTreeIsTheSameOnOneThreadAsOnMany)
+{
+    const auto entries = listOn(1);
+    const auto treeOn = [&](std::size_t threads) {
+        const ThreadCount count(threads);
+        return describe(*buildTree(entries));
+    };
+    const auto ordered = treeOn(1);
+    for (const std::string& line : ordered) {
+        ASSERT_EQ(line.find("__MACOSX"), std::string::npos) << line;
+        ASSERT_EQ(line.find(".DS_Store"), std::string::npos) << line;
+    }
+    for (const std::size_t threads : {2u, 3u, 16u})
+        expectSameLines(treeOn(threads), ordered, threads);
+}
+
+TEST_F(ParallelListing, LookUpsFindEveryNodeOfAParallelTree)
+{
+    const auto entries = listOn(1);
+    const ThreadCount count(8);
+    const NodeRef root = buildTree(entries);
+    std::size_t checked = 0;
+    std::vector<const ArchiveNode*> stack{root.get()};
+    while (!stack.empty()) {
+        const ArchiveNode* node = stack.back();
+        stack.pop_back();
+        for (const ArchiveNode* child : node->children()) {
+            ASSERT_EQ(node->child(child->name()), child) << child->itemPath();
+            stack.push_back(child);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 50000u);
+    EXPECT_EQ(root->child("no such name"), nullptr);
+}
+
+TEST(ParallelWork, ChunksAreConsumedInOrderWhateverFinishesFirst)
+{
+    const ThreadCount count(8);
+    std::string consumed;
+    forEachChunkInOrder(
+        500, [](std::size_t chunk, std::string& text) { text = std::to_string(chunk) + ","; },
+        [&](std::string& text) { consumed += text; });
+    std::string expected;
+    for (int chunk = 0; chunk < 500; ++chunk)
+        expected += std::to_string(chunk) + ",";
+    EXPECT_EQ(consumed, expected);
+}
+
+TEST(ParallelWork, AFailureEndsTheStepAndReachesTheCaller)
+{
+    const ThreadCount count(8);
+    std::atomic<int> done{0};
+    EXPECT_THROW(parallelForChunks(1000,
+                                   [&](std::size_t chunk) {
+                                       if (chunk == 10)
+                                           throw std::runtime_error("chunk 10");
+                                       ++done;
+                                   }),
+                 std::runtime_error);
+    EXPECT_LT(done.load(), 1000);
+
+    std::size_t consumed = 0;
+    EXPECT_THROW(forEachChunkInOrder(
+                     100,
+                     [](std::size_t chunk, std::string& text) {
+                         if (chunk == 40)
+                             throw std::runtime_error("chunk 40");
+                         text = "x";
+                     },
+                     [&](std::string&) { ++consumed; }),
+                 std::runtime_error);
+    EXPECT_LE(consumed, 40u);  // nothing of or after the failed chunk
+
+    EXPECT_THROW(forEachChunkInOrder(
+                     100, [](std::size_t, std::string& text) { text = "x"; }, [](std::string&) { throw std::runtime_error("write failed"); }),
+                 std::runtime_error);
+}
+
+}  // namespace
+}  // namespace corvale
