@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/prctl.h>
+
 #include <csignal>
 #include <iostream>
 
@@ -60,6 +62,8 @@ public:
             arguments << QStringLiteral("--config-file=") + QString::fromStdString(configuration.string());
         }
         daemon_.setProcessEnvironment(environment);
+        // A test that aborts runs no destructors: the daemon still ends with it.
+        daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         daemon_.start(QStringLiteral("dbus-daemon"), arguments);
         if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000))
             address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
