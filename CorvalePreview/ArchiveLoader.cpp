@@ -13,13 +13,16 @@ NodeRef ArchiveLoader::loadArchive(const std::filesystem::path& archive, const C
     return buildTree(listArchiveEntries(archive, flag));
 }
 
-void ArchiveLoader::start(QObject* context, const std::filesystem::path& archive, CancellationFlagRef flag, Apply apply)
+void ArchiveLoader::start(QObject* context, const std::filesystem::path& archive, CancellationFlagRef flag, const QLocale& collationLocale,
+                          Apply apply)
 {
     runOnPool(
         context,
-        [archive, flag]() -> Result {
+        [archive, flag, collationLocale]() -> Result {
             try {
-                return loadArchive(archive, flag.get());
+                NodeRef root = loadArchive(archive, flag.get());
+                ChildSorter::NameKeys keys = ChildSorter::nameKeysOf(*root, collationLocale);
+                return LoadedArchive{std::move(root), std::move(keys)};
             } catch (...) {
                 return std::current_exception();
             }

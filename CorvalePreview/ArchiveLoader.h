@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ArchiveNode.h"
 #include "ArchiveCore/CancellationFlag.h"
+#include "CorvalePreview/ChildSorter.h"
 
 #include <QObject>
 
@@ -13,10 +14,15 @@
 namespace corvale {
 
 // The background read of an archive: the listing by the reader its name calls for, then the
-// tree. Only the path and the flag go in, only the tree or the error comes out.
+// tree, and beside it the collation keys of the top level's names, the first folder shown.
+// Only the path, the flag and the locale go in, only the tree or the error comes out.
 class ArchiveLoader {
 public:
-    using Result = std::variant<NodeRef, std::exception_ptr>;
+    struct LoadedArchive {
+        NodeRef root;
+        ChildSorter::NameKeys rootNameKeys;
+    };
+    using Result = std::variant<LoadedArchive, std::exception_ptr>;
     using Apply = std::function<void(const Result& result)>;
 
     // The body that runs on the pool: the listing by the reader the archive's format calls
@@ -25,7 +31,7 @@ public:
 
     // Starts loadArchive on the global thread pool and returns at once. `apply` runs on the
     // thread of `context` once the read ends, and never after `context` is destroyed.
-    static void start(QObject* context, const std::filesystem::path& archive, CancellationFlagRef flag, Apply apply);
+    static void start(QObject* context, const std::filesystem::path& archive, CancellationFlagRef flag, const QLocale& collationLocale, Apply apply);
 };
 
 }  // namespace corvale

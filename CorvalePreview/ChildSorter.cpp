@@ -58,11 +58,9 @@ void collate(const QCollator& collator, KeyChunk& chunk)
 
 }  // namespace
 
-const std::vector<QCollatorSortKey>& ChildSorter::nameKeys(const NodeRef& folder)
+ChildSorter::NameKeys ChildSorter::nameKeysOf(const ArchiveNode& folder, const QLocale& locale)
 {
-    if (keyedFolder_ == folder)
-        return nameKeys_;
-    const auto children = folder->children();
+    const auto children = folder.children();
     // Collating a name costs about a microsecond; a big folder is keyed on all cores, each
     // chunk with a collator of its own (a collator is not to be shared between threads).
     constexpr std::size_t chunkSize = 4096;
@@ -70,16 +68,32 @@ const std::vector<QCollatorSortKey>& ChildSorter::nameKeys(const NodeRef& folder
     for (std::size_t start = 0; start < children.size(); start += chunkSize)
         chunks.push_back({children.subspan(start, std::min(chunkSize, children.size() - start)), {}});
     if (chunks.size() <= 1) {
+        const QCollator collator = makeCollator(locale);
         for (KeyChunk& chunk : chunks)
-            collate(collator_, chunk);
+            collate(collator, chunk);
     } else {
-        const QLocale locale = collator_.locale();
         QtConcurrent::blockingMap(chunks, [&locale](KeyChunk& chunk) { collate(makeCollator(locale), chunk); });
     }
-    nameKeys_.clear();
-    nameKeys_.reserve(children.size());
+    NameKeys keys;
+    keys.reserve(children.size());
     for (KeyChunk& chunk : chunks)
-        std::move(chunk.keys.begin(), chunk.keys.end(), std::back_inserter(nameKeys_));
+        std::move(chunk.keys.begin(), chunk.keys.end(), std::back_inserter(keys));
+    return keys;
+}
+
+void ChildSorter::adoptNameKeys(const NodeRef& folder, NameKeys keys)
+{
+    if (!folder || keys.size() != folder->children().size())
+        return;
+    nameKeys_ = std::move(keys);
+    keyedFolder_ = folder;
+}
+
+const ChildSorter::NameKeys& ChildSorter::nameKeys(const NodeRef& folder)
+{
+    if (keyedFolder_ == folder)
+        return nameKeys_;
+    nameKeys_ = nameKeysOf(*folder, collator_.locale());
     keyedFolder_ = folder;
     return nameKeys_;
 }

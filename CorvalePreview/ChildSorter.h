@@ -22,6 +22,7 @@ namespace corvale {
 class ChildSorter {
 public:
     using KindText = std::function<QString(const ArchiveNode&)>;
+    using NameKeys = std::vector<QCollatorSortKey>;
 
     explicit ChildSorter(KindText kindText, const QLocale& locale = QLocale());
 
@@ -32,18 +33,26 @@ public:
     // What the Size column sorts and sums by: a folder's total, a file's uncompressed size.
     static std::uint64_t sizeOf(const ArchiveNode& node);
 
+    // The collation keys of a folder's child names, made on all cores. Any thread may call
+    // it: the background read keys the top level beside the tree, so that the first rows
+    // need no collating on the main thread.
+    static NameKeys nameKeysOf(const ArchiveNode& folder, const QLocale& locale);
+    // Keys that nameKeysOf made for this folder with this sorter's locale.
+    void adoptNameKeys(const NodeRef& folder, NameKeys keys);
+    QLocale locale() const { return collator_.locale(); }
+
     // The collation the names are compared with; the C locale has no numeric ordering, so it
     // stands in with American English there.
     static QCollator makeCollator(const QLocale& locale);
 
 private:
-    const std::vector<QCollatorSortKey>& nameKeys(const NodeRef& folder);
+    const NameKeys& nameKeys(const NodeRef& folder);
     std::vector<std::uint32_t> kindRanks(std::span<const ArchiveNode* const> children);
 
     KindText kindText_;
     QCollator collator_;
     NodeRef keyedFolder_;  // held so that its address cannot be reused by another tree
-    std::vector<QCollatorSortKey> nameKeys_;
+    NameKeys nameKeys_;
 };
 
 }  // namespace corvale

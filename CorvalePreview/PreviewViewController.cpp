@@ -254,7 +254,7 @@ void PreviewViewController::startLoad(const std::filesystem::path& archive)
     QPointer<PreviewViewController> weakSelf(this);
     // The result comes back through the application, not the controller: a window closed
     // during the read has taken the controller with it, and the read's end is still logged.
-    ArchiveLoader::start(QCoreApplication::instance(), archive, flag, [weakSelf, archive, flag](const ArchiveLoader::Result& result) {
+    ArchiveLoader::start(QCoreApplication::instance(), archive, flag, sorter_.locale(), [weakSelf, archive, flag](const ArchiveLoader::Result& result) {
         if (const auto* error = std::get_if<std::exception_ptr>(&result); error && describeFailure(*error).cancelled)
             qCInfo(lcPreview) << "Archive read cancelled";
         if (weakSelf)
@@ -280,7 +280,9 @@ void PreviewViewController::applyLoadResult(const std::filesystem::path& archive
         return;
     loadCancel_.reset();
     view_->spinner()->stopAnimation();
-    applyLoadedTree(std::get<NodeRef>(result));
+    const auto& loaded = std::get<ArchiveLoader::LoadedArchive>(result);
+    sorter_.adoptNameKeys(loaded.root, loaded.rootNameKeys);
+    applyLoadedTree(loaded.root);
 }
 
 void PreviewViewController::applyLoadedTree(const NodeRef& tree)

@@ -2,6 +2,7 @@
 // `corvale-cli list ARCHIVE`, the time from the preview's entry call to the first rows drawn
 // (listing, tree, sort, model reset, one paint), and the time to re-sort and redraw the
 // root folder by each column. Best of several runs each. Offscreen platform.
+#include "CorvalePreview/ArchiveLoader.h"
 #include "CorvalePreview/BrowserTableView.h"
 #include "CorvalePreview/PreviewViewController.h"
 #include "Platform/Core/UserDefaults.h"
@@ -66,6 +67,19 @@ double firstRowsTime(const QString& archive, qsizetype& rows)
         controller->view().tableView()->viewport()->repaint();
         best = std::min(best, seconds(timer));
         rows = qsizetype(controller->items().size());
+    }
+    return best;
+}
+
+// The background part of the first rows alone: the listing and the tree.
+double backgroundReadTime(const QString& archive)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const corvale::NodeRef root = corvale::ArchiveLoader::loadArchive(archive.toStdString(), nullptr);
+        best = std::min(best, seconds(timer));
     }
     return best;
 }
@@ -146,6 +160,7 @@ int main(int argc, char** argv)
         std::printf("== %s (%lld rows in the root)\n", qPrintable(QFileInfo(archive).fileName()), static_cast<long long>(rows));
         std::printf("  corvale-cli list          %8.3f s\n", list);
         std::printf("  preview first rows        %8.3f s   (%.2fx the listing)\n", preview, preview / list);
+        std::printf("    of which list and tree  %8.3f s\n", backgroundReadTime(archive));
         resortTimes(archive);
         scrollTimes(archive);
     }
