@@ -58,6 +58,124 @@ bool startHelper(std::vector<std::jthread>& helpers, const Work& work)
     }
 }
 
+// Threads kept for every parallel step of the process. Starting and ending a thread maps
+// and unmaps its stack, and in a virtual machine every unmapping interrupts each processor
+// the process runs on: a listing made of several steps, each starting its own threads, spent
+// more time on that than on the steps themselves. One step runs on the pool at a time; a
+// step that finds it busy (another thread's listing) starts threads of its own.
+class WorkerPool {
+public:
+    // Never destroyed: its threads wait until the process ends. Ending them at exit would
+    // cost what the pool saves, since each thread gives its stack back on the way out.
+    static WorkerPool& shared()
+    {
+        static WorkerPool* pool = new WorkerPool;
+        return *pool;
+    }
+
+    // Offers `work` to up to `helpers` pool threads and returns how many it may reach; zero
+    // when the pool is busy or has no threads. Every call that returns more than zero must be
+    // followed by finish() before `work` goes out of scope.
+    std::size_t start(std::size_t helpers, const std::function<void()>& work)
+    {
+        if (!stepLock_.try_lock())
+            return 0;
+        const std::lock_guard guard(lock_);
+        while (threads_ < helpers && startThread()) {
+        }
+        const std::size_t offered = std::min(helpers, threads_);
+        if (offered == 0) {
+            stepLock_.unlock();
+            return 0;
+        }
+        work_ = &work;
+        offered_ = offered;
+        taken_ = 0;
+        ++generation_;
+        wake_.notify_all();
+        return offered;
+    }
+
+    // Takes back the offer and waits until every thread that took it is done.
+    void finish()
+    {
+        std::unique_lock guard(lock_);
+        offered_ = taken_;
+        done_.wait(guard, [this] { return busy_ == 0; });
+        work_ = nullptr;
+        stepLock_.unlock();
+    }
+
+private:
+    bool startThread()
+    {
+        try {
+            std::thread([this] { serve(); }).detach();
+            ++threads_;
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+
+    void serve()
+    {
+        std::uint64_t seen = 0;
+        std::unique_lock guard(lock_);
+        while (true) {
+            wake_.wait(guard, [&] { return generation_ != seen && taken_ < offered_; });
+            seen = generation_;
+            ++taken_;
+            ++busy_;
+            const std::function<void()>* work = work_;
+            guard.unlock();
+            (*work)();
+            guard.lock();
+            if (--busy_ == 0)
+                done_.notify_all();
+        }
+    }
+
+    std::mutex stepLock_;  // held by the step that has the pool
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    std::size_t threads_ = 0;
+    const std::function<void()>* work_ = nullptr;
+    std::uint64_t generation_ = 0;
+    std::size_t offered_ = 0, taken_ = 0, busy_ = 0;
+};
+
+// Runs `work` on the calling thread and on up to `helpers` more, and returns when all are
+// done; `alone` says the caller has only itself. The pool is used when free, threads of the
+// step's own otherwise.
+class Helpers {
+public:
+    Helpers(std::size_t helpers, const std::function<void()>& work) : work_(work)
+    {
+        pooled_ = WorkerPool::shared().start(helpers, work);
+        if (pooled_ == 0) {
+            own_.reserve(helpers);
+            for (std::size_t i = 0; i < helpers && startHelper(own_, work); ++i) {
+            }
+        }
+    }
+    ~Helpers() { finish(); }
+    bool alone() const { return pooled_ == 0 && own_.empty(); }
+    void finish()
+    {
+        if (pooled_ > 0) {
+            WorkerPool::shared().finish();
+            pooled_ = 0;
+        }
+        own_.clear();
+    }
+
+private:
+    const std::function<void()>& work_;
+    std::size_t pooled_ = 0;
+    std::vector<std::jthread> own_;
+};
+
 }  // namespace
 
 std::size_t parallelThreadCount()
@@ -89,7 +207,7 @@ void parallelForChunks(std::size_t chunks, const std::function<void(std::size_t)
     std::atomic<bool> failed {false};
     std::exception_ptr failure;
     std::mutex failureLock;
-    const auto run = [&] {
+    const std::function<void()> run = [&] {
         for (std::size_t chunk; !failed.load(std::memory_order_relaxed) && (chunk = next.fetch_add(1)) < chunks;) {
             try {
                 work(chunk);
@@ -102,10 +220,7 @@ void parallelForChunks(std::size_t chunks, const std::function<void(std::size_t)
         }
     };
     {
-        std::vector<std::jthread> helpers;
-        helpers.reserve(threads - 1);
-        for (std::size_t i = 1; i < threads && startHelper(helpers, run); ++i) {
-        }
+        Helpers helpers(threads - 1, run);
         run();
     }
     if (failure)
@@ -137,7 +252,8 @@ void forEachChunkInOrder(std::size_t chunks, const std::function<void(std::size_
     };
     std::vector<Slot> slots(window);
     std::mutex lock;
-    std::condition_variable changed;
+    // Each side wakes only the other: a finished chunk the consumer, a freed slot one worker.
+    std::condition_variable roomForMore, chunkReady;
     std::size_t nextToProduce = 0, nextToConsume = 0;
     bool stopping = false;
     std::exception_ptr failure;
@@ -145,7 +261,7 @@ void forEachChunkInOrder(std::size_t chunks, const std::function<void(std::size_
     const auto work = [&] {
         std::unique_lock guard(lock);
         while (true) {
-            changed.wait(guard, [&] { return stopping || nextToProduce >= chunks || nextToProduce < nextToConsume + window; });
+            roomForMore.wait(guard, [&] { return stopping || nextToProduce >= chunks || nextToProduce < nextToConsume + window; });
             if (stopping || nextToProduce >= chunks)
                 return;
             const std::size_t chunk = nextToProduce++;
@@ -160,21 +276,22 @@ void forEachChunkInOrder(std::size_t chunks, const std::function<void(std::size_
                 thrown = std::current_exception();
             }
             guard.lock();
+            slot.text = std::move(text);
+            slot.ready = true;
             if (thrown) {
                 if (!failure)
                     failure = thrown;
                 stopping = true;
+                roomForMore.notify_all();
+                chunkReady.notify_one();
+            } else if (chunk == nextToConsume) {
+                chunkReady.notify_one();
             }
-            slot.text = std::move(text);
-            slot.ready = true;
-            changed.notify_all();
         }
     };
-    std::vector<std::jthread> helpers;
-    helpers.reserve(workers);
-    for (std::size_t i = 0; i < workers && startHelper(helpers, work); ++i) {
-    }
-    if (helpers.empty()) {
+    const std::function<void()> produceChunks = work;
+    Helpers helpers(workers, produceChunks);
+    if (helpers.alone()) {
         serially();
         return;
     }
@@ -184,7 +301,7 @@ void forEachChunkInOrder(std::size_t chunks, const std::function<void(std::size_
         std::unique_lock guard(lock);
         while (nextToConsume < chunks) {
             Slot& slot = slots[nextToConsume % window];
-            changed.wait(guard, [&] { return slot.ready || stopping; });
+            chunkReady.wait(guard, [&] { return slot.ready || stopping; });
             // After a failed chunk nothing more is consumed: its text is incomplete.
             if (failure || !slot.ready)
                 break;
@@ -197,15 +314,18 @@ void forEachChunkInOrder(std::size_t chunks, const std::function<void(std::size_
             guard.lock();
             if (consumeFailure) {
                 stopping = true;
-                changed.notify_all();
+                roomForMore.notify_all();
                 break;
             }
             slot.ready = false;
             ++nextToConsume;
-            changed.notify_all();
+            roomForMore.notify_one();
         }
+        // Workers still waiting for room are released: there is nothing left to make.
+        stopping = true;
+        roomForMore.notify_all();
     }
-    helpers.clear();
+    helpers.finish();
     if (failure)
         std::rethrow_exception(failure);
     if (consumeFailure)

@@ -9,6 +9,7 @@
 #include <array>
 #include <ctime>
 #include <memory>
+#include <mutex>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -350,9 +351,34 @@ std::vector<DirectoryChunk> chunkDirectory(FileHandle& file, std::uint64_t offse
 
 // Decodes one chunk that chunkDirectory found. The bytes are read again, so a file changed
 // in between is caught here as truncation rather than trusted.
-void decodeChunk(const FileHandle& file, std::uint64_t offset, const DirectoryChunk& chunk, std::uint64_t shift, ArchiveEntry* entries)
+// Read buffers lent to the chunks of one listing and freed with it: kept per thread, they
+// would outlive the listing on threads that stay.
+class BufferShelf {
+public:
+    std::vector<std::uint8_t> take()
+    {
+        const std::lock_guard guard(lock_);
+        if (buffers_.empty())
+            return {};
+        std::vector<std::uint8_t> buffer = std::move(buffers_.back());
+        buffers_.pop_back();
+        return buffer;
+    }
+    void giveBack(std::vector<std::uint8_t> buffer)
+    {
+        const std::lock_guard guard(lock_);
+        buffers_.push_back(std::move(buffer));
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::vector<std::uint8_t>> buffers_;
+};
+
+void decodeChunk(const FileHandle& file, std::uint64_t offset, const DirectoryChunk& chunk, std::uint64_t shift, ArchiveEntry* entries,
+                 BufferShelf& shelf)
 {
-    thread_local std::vector<std::uint8_t> buffer;
+    std::vector<std::uint8_t> buffer = shelf.take();
     const auto length = static_cast<std::size_t>(chunk.end - chunk.begin);
     buffer.resize(length);
     if (file.readAt(offset + chunk.begin, buffer.data(), length) != length)
@@ -367,9 +393,9 @@ void decodeChunk(const FileHandle& file, std::uint64_t offset, const DirectoryCh
         position += headerLength(header);
     }
     // Headers can carry 192 KiB of name, extra and comment each: a chunk of those is not
-    // worth keeping for the thread's next call.
-    if (buffer.capacity() > (std::size_t{4} << 20))
-        buffer = {};
+    // worth keeping for the next one.
+    if (buffer.capacity() <= (std::size_t{4} << 20))
+        shelf.giveBack(std::move(buffer));
 }
 
 // Touches freshly reserved storage from several threads at once: on a large directory, the
@@ -459,8 +485,9 @@ std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
     entries.reserve(total);
     prefaultStorage(entries.data(), total * sizeof(ArchiveEntry));
     entries.resize(total);
+    BufferShelf shelf;
     parallelForChunks(chunks.size(), [&](std::size_t which) {
-        decodeChunk(file, directory.offset, chunks[which], shift, entries.data() + chunks[which].firstEntry);
+        decodeChunk(file, directory.offset, chunks[which], shift, entries.data() + chunks[which].firstEntry, shelf);
     });
     return entries;
 }
