@@ -227,6 +227,21 @@ void parallelForChunks(std::size_t chunks, const std::function<void(std::size_t)
         std::rethrow_exception(failure);
 }
 
+void runAlongside(std::size_t parts, const std::function<void(std::size_t)>& work, const std::function<void()>& meanwhile)
+{
+    std::atomic<std::size_t> next {0};
+    const std::function<void()> run = [&] {
+        for (std::size_t part; (part = next.fetch_add(1)) < parts;)
+            work(part);
+    };
+    Helpers helpers(std::min(parallelThreadCount() > 1 ? parallelThreadCount() - 1 : 0, parts), run);
+    if (helpers.alone())
+        run();
+    meanwhile();
+    // Parts no helper reached yet are done here rather than waited for.
+    run();
+}
+
 void forEachChunkInOrder(std::size_t chunks, const std::function<void(std::size_t, std::string&)>& produce,
                          const std::function<void(std::string&)>& consume)
 {

@@ -26,6 +26,11 @@ void growHeapsInLargeSteps();
 // skipped then.
 void parallelForChunks(std::size_t chunks, const std::function<void(std::size_t chunk)>& work);
 
+// Calls work(part) for every part in [0, parts) on other threads while `meanwhile` runs on
+// the calling thread, and returns when both are done (rethrowing what `meanwhile` threw).
+// Without other threads the parts run first. `work` must not throw.
+void runAlongside(std::size_t parts, const std::function<void(std::size_t part)>& work, const std::function<void()>& meanwhile);
+
 // Calls produce(chunk, text) on worker threads and consume(text) on the calling thread in
 // chunk order, with a bounded number of chunks done ahead of the one being consumed: large
 // outputs are formatted in parallel and still written in order, with little held at once.

@@ -375,8 +375,8 @@ private:
     std::vector<std::vector<std::uint8_t>> buffers_;
 };
 
-void decodeChunk(const FileHandle& file, std::uint64_t offset, const DirectoryChunk& chunk, std::uint64_t shift, ArchiveEntry* entries,
-                 BufferShelf& shelf)
+void decodeHeaders(const FileHandle& file, std::uint64_t offset, const DirectoryChunk& chunk, std::uint64_t shift, ArchiveEntry* entries,
+                   BufferShelf& shelf)
 {
     std::vector<std::uint8_t> buffer = shelf.take();
     const auto length = static_cast<std::size_t>(chunk.end - chunk.begin);
@@ -401,29 +401,52 @@ void decodeChunk(const FileHandle& file, std::uint64_t offset, const DirectoryCh
 // Touches freshly reserved storage from several threads at once: on a large directory, the
 // kernel filling in the pages of the entry array one fault at a time is a good part of the
 // whole listing. Only a hint; without support nothing happens.
-void prefaultStorage(void* storage, std::size_t bytes)
+constexpr std::size_t prefaultMinimum = std::size_t{8} << 20;
+
+struct PageRange {
+    std::uintptr_t begin = 0, end = 0;
+};
+
+PageRange wholePagesOf(void* storage, std::size_t bytes)
 {
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::size_t minimum = std::size_t{8} << 20;
     const long page = ::sysconf(_SC_PAGESIZE);
-    if (bytes < minimum || page <= 0)
-        return;
+    if (bytes < prefaultMinimum || page <= 0 || !storage)
+        return {};
     const auto pageSize = static_cast<std::uintptr_t>(page);
     const auto begin = (reinterpret_cast<std::uintptr_t>(storage) + pageSize - 1) / pageSize * pageSize;
     const auto end = (reinterpret_cast<std::uintptr_t>(storage) + bytes) / pageSize * pageSize;
-    if (end <= begin)
+    return end > begin ? PageRange{begin, end} : PageRange{};
+}
+
+std::size_t prefaultParts(void* storage, std::size_t bytes)
+{
+    return wholePagesOf(storage, bytes).end == 0 ? 0 : std::min<std::size_t>(parallelThreadCount(), 8);
+}
+
+void prefaultPart(void* storage, std::size_t bytes, std::size_t part)
+{
+#ifdef MADV_POPULATE_WRITE
+    const PageRange range = wholePagesOf(storage, bytes);
+    const std::size_t parts = prefaultParts(storage, bytes);
+    if (parts == 0)
         return;
-    const std::size_t pages = (end - begin) / pageSize;
-    const std::size_t parts = std::min<std::size_t>(parallelThreadCount(), 8);
-    parallelForChunks(parts, [&](std::size_t part) {
-        const std::uintptr_t from = begin + pages * part / parts * pageSize;
-        const std::uintptr_t to = begin + pages * (part + 1) / parts * pageSize;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const auto pageSize = static_cast<std::uintptr_t>(page);
+    const std::size_t pages = (range.end - range.begin) / pageSize;
+    const std::uintptr_t from = range.begin + pages * part / parts * pageSize;
+    const std::uintptr_t to = range.begin + pages * (part + 1) / parts * pageSize;
+    if (to > from)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    });
 #else
     (void)storage;
     (void)bytes;
+    (void)part;
 #endif
+}
+
+void prefaultStorage(void* storage, std::size_t bytes)
+{
+    parallelForChunks(prefaultParts(storage, bytes), [&](std::size_t part) { prefaultPart(storage, bytes, part); });
 }
 
 }  // namespace
@@ -453,12 +476,33 @@ OptionalArchiveTime dosDate(std::uint16_t date, std::uint16_t time)
     return clock.dosDate(date, time);
 }
 
-std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
+struct ZipDirectoryReader::Directory {
+    FileHandle file;
+    std::uint64_t offset = 0;  // where the directory starts in the file
+    std::uint64_t shift = 0;   // bytes in front of the archive that its offsets leave out
+    std::vector<DirectoryChunk> chunks;
+    std::size_t total = 0;
+    std::size_t estimate = 0;  // what the end record announces, as far as the file can back it
+    mutable BufferShelf shelf;
+};
+
+namespace {
+
+void decodeInto(const ZipDirectoryReader::Directory& directory, std::vector<ArchiveEntry>& entries)
+{
+    parallelForChunks(directory.chunks.size(), [&](std::size_t which) {
+        const DirectoryChunk& chunk = directory.chunks[which];
+        decodeHeaders(directory.file, directory.offset, chunk, directory.shift, entries.data() + chunk.firstEntry, directory.shelf);
+    });
+}
+
+std::unique_ptr<ZipDirectoryReader::Directory> openDirectory(const std::filesystem::path& path, std::vector<ArchiveEntry>* prepare)
 {
     auto opened = FileHandle::open(path);
     if (!opened)
         throw ZipError(ZipError::Code::unreadable);
-    FileHandle& file = *opened;
+    auto result = std::make_unique<ZipDirectoryReader::Directory>(std::move(*opened));
+    FileHandle& file = result->file;
 
     const std::uint64_t fileSize = file.size();
     if (fileSize < smallestZip)
@@ -471,24 +515,69 @@ std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
     // keeps a forged directory size from turning into a huge read below.
     if (directory.offset > fileSize || directory.size > fileSize - directory.offset)
         throw ZipError(ZipError::Code::truncated);
+    result->offset = directory.offset;
+    result->shift = shift;
+    // The announced count is only a hint: no more headers than the directory can hold will be
+    // found, so a forged count cannot buy memory beyond what the file itself backs.
+    result->estimate = static_cast<std::size_t>(std::min(directory.count, directory.size / headerSize));
 
-    // The announced count is only a hint: the headers are counted first, so a forged count
-    // cannot buy memory beyond what the file itself backs.
-    const std::vector<DirectoryChunk> chunks = chunkDirectory(file, directory.offset, directory.size);
-    const std::size_t total = chunks.empty() ? 0 : chunks.back().firstEntry + chunks.back().count;
+    // While the headers are chained, which must go in order, the entry array's pages are
+    // faulted in on other threads.
+    const auto chain = [&] { result->chunks = chunkDirectory(file, directory.offset, directory.size); };
+    if (prepare) {
+        prepare->reserve(result->estimate);
+        runAlongside(prefaultParts(prepare->data(), result->estimate * sizeof(ArchiveEntry)),
+                     [&](std::size_t part) { prefaultPart(prepare->data(), result->estimate * sizeof(ArchiveEntry), part); }, chain);
+    } else {
+        chain();
+    }
+    const auto& chunks = result->chunks;
+    result->total = chunks.empty() ? 0 : chunks.back().firstEntry + chunks.back().count;
     // An empty directory is a valid answer for an archive that announces no entries (the
     // smallest ZIP file is just an end record); finding no header is damage otherwise.
-    if (total == 0 && directory.count != 0)
+    if (result->total == 0 && directory.count != 0)
         throw ZipError(ZipError::Code::truncated);
+    return result;
+}
 
+}  // namespace
+
+ZipDirectoryReader::ZipDirectoryReader(const std::filesystem::path& path) : directory_(openDirectory(path, nullptr)) {}
+
+ZipDirectoryReader::~ZipDirectoryReader() = default;
+
+std::size_t ZipDirectoryReader::entryCount() const { return directory_->total; }
+
+std::size_t ZipDirectoryReader::chunkCount() const { return directory_->chunks.size(); }
+
+std::size_t ZipDirectoryReader::firstEntryOf(std::size_t chunk) const { return directory_->chunks.at(chunk).firstEntry; }
+
+void ZipDirectoryReader::decodeChunk(std::size_t chunk, std::vector<ArchiveEntry>& entries) const
+{
+    const DirectoryChunk& part = directory_->chunks.at(chunk);
+    entries.resize(part.count);
+    decodeHeaders(directory_->file, directory_->offset, part, directory_->shift, entries.data(), directory_->shelf);
+}
+
+std::vector<ArchiveEntry> ZipDirectoryReader::readAll() const
+{
     std::vector<ArchiveEntry> entries;
-    entries.reserve(total);
-    prefaultStorage(entries.data(), total * sizeof(ArchiveEntry));
-    entries.resize(total);
-    BufferShelf shelf;
-    parallelForChunks(chunks.size(), [&](std::size_t which) {
-        decodeChunk(file, directory.offset, chunks[which], shift, entries.data() + chunks[which].firstEntry, shelf);
-    });
+    entries.reserve(directory_->total);
+    prefaultStorage(entries.data(), directory_->total * sizeof(ArchiveEntry));
+    entries.resize(directory_->total);
+    decodeInto(*directory_, entries);
+    return entries;
+}
+
+std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
+{
+    std::vector<ArchiveEntry> entries;
+    const auto directory = openDirectory(path, &entries);
+    // Pages faulted in for the announced count serve when the count was right; a forged one
+    // gets what it backs.
+    entries.reserve(directory->total);
+    entries.resize(directory->total);
+    decodeInto(*directory, entries);
     return entries;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,9 +13,35 @@
 
 namespace corvale {
 
-// Lists a ZIP file from its central directory without touching member data: the tail, at
-// most one ZIP64 record and the directory are all it reads. Throws ZipError, or the file
-// layer's std::system_error unchanged.
+// A ZIP file's central directory, found, checked from end to end and cut into chunks of
+// headers that decode independently: on several threads at once, or one after another
+// into the same few entries when a listing is written out as it is read. It reads the
+// tail, at most one ZIP64 record and the directory, never member data. Throws ZipError, or
+// the file layer's std::system_error unchanged.
+class ZipDirectoryReader {
+public:
+    explicit ZipDirectoryReader(const std::filesystem::path& path);
+    ~ZipDirectoryReader();
+    ZipDirectoryReader(const ZipDirectoryReader&) = delete;
+    ZipDirectoryReader& operator=(const ZipDirectoryReader&) = delete;
+
+    std::size_t entryCount() const;
+    std::size_t chunkCount() const;
+    // The place of the chunk's first entry in the whole listing.
+    std::size_t firstEntryOf(std::size_t chunk) const;
+    // The chunk's entries, `entries` resized to their number; their names keep the storage
+    // they had. Any thread may call it, for any chunk.
+    void decodeChunk(std::size_t chunk, std::vector<ArchiveEntry>& entries) const;
+    // Every entry, decoded on all processors.
+    std::vector<ArchiveEntry> readAll() const;
+
+    struct Directory;  // what the reader found, defined with the reader
+
+private:
+    std::unique_ptr<Directory> directory_;
+};
+
+// Every entry of a ZIP file, in directory order (ZipDirectoryReader(path).readAll()).
 std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path);
 
 // Position of the end-of-central-directory signature nearest the end of the tail.

@@ -1,4 +1,6 @@
+#include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/ArchiveLister.h"
+#include "ArchiveCore/ZipDirectoryReader.h"
 #include "ArchiveCore/ParallelWork.h"
 #include "cli/Commands.h"
 #include "cli/FailureReport.h"
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
+#include <utility>
 
 namespace corvale::cli {
 
@@ -50,21 +54,55 @@ void writeTextEntry(OutputBuffer& out, const ArchiveEntry& entry)
 }
 
 // Lines are formatted in parallel chunks and written in entry order: for a large archive the
-// formatting is most of the command's work.
-template <typename WriteEntry>
-void writeInOrder(OutputBuffer& out, const std::vector<ArchiveEntry>& entries, WriteEntry writeEntry)
+// formatting is most of the command's work. entriesOf(chunk) gives a chunk's entries and the
+// place of its first one in the whole listing.
+template <typename EntriesOf>
+void writeListing(OutputBuffer& out, bool json, std::size_t chunks, const EntriesOf& entriesOf)
 {
-    constexpr std::size_t entriesPerChunk = 8192;
-    const std::size_t chunks = (entries.size() + entriesPerChunk - 1) / entriesPerChunk;
+    if (json)
+        out << '[';
     forEachChunkInOrder(
         chunks,
         [&](std::size_t chunk, std::string& text) {
             OutputBuffer part(text);
-            const std::size_t end = std::min(entries.size(), (chunk + 1) * entriesPerChunk);
-            for (std::size_t i = chunk * entriesPerChunk; i < end; ++i)
-                writeEntry(part, entries[i], i);
+            const auto [first, entries] = entriesOf(chunk);
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (!json) {
+                    writeTextEntry(part, entries[i]);
+                    continue;
+                }
+                if (first + i > 0)
+                    part << ',';
+                part << '\n';
+                writeJsonEntry(part, entries[i]);
+            }
         },
         [&](std::string& text) { out.write(text); });
+    if (json)
+        out << "\n]\n";
+}
+
+using EntryChunk = std::pair<std::size_t, std::span<const ArchiveEntry>>;
+
+void writeListing(OutputBuffer& out, bool json, const std::vector<ArchiveEntry>& entries)
+{
+    constexpr std::size_t entriesPerChunk = 8192;
+    writeListing(out, json, (entries.size() + entriesPerChunk - 1) / entriesPerChunk, [&](std::size_t chunk) {
+        const std::size_t first = chunk * entriesPerChunk;
+        return EntryChunk(first, std::span(entries).subspan(first, std::min(entriesPerChunk, entries.size() - first)));
+    });
+}
+
+// A ZIP listing is written as its directory is decoded, chunk by chunk into a few entries
+// per thread: the whole list is never held, so a million entries cost no more memory than a
+// thousand.
+void writeListing(OutputBuffer& out, bool json, const ZipDirectoryReader& directory)
+{
+    writeListing(out, json, directory.chunkCount(), [&](std::size_t chunk) {
+        thread_local std::vector<ArchiveEntry> entries;
+        directory.decodeChunk(chunk, entries);
+        return EntryChunk(directory.firstEntryOf(chunk), std::span<const ArchiveEntry>(entries));
+    });
 }
 
 }  // namespace
@@ -78,32 +116,25 @@ int runList(const std::vector<std::string>& arguments)
     if (parsed->help)
         return printHelp("list");
 
-    std::vector<ArchiveEntry> entries;
+    OutputBuffer out(stdout);
     try {
-        std::optional<std::vector<ArchiveEntry>> listed =
-            parsed->passwordFromStandardInput ? listWithPassword(parsed->archive) : listArchiveEntries(parsed->archive);
-        if (!listed)
-            return exitPasswordNotGiven;
-        entries = std::move(*listed);
+        if (!parsed->passwordFromStandardInput && ArchiveFormat::of(parsed->archive).isZip()) {
+            const ZipDirectoryReader directory(parsed->archive);
+            writeListing(out, parsed->json, directory);
+        } else {
+            std::optional<std::vector<ArchiveEntry>> listed =
+                parsed->passwordFromStandardInput ? listWithPassword(parsed->archive) : listArchiveEntries(parsed->archive);
+            if (!listed)
+                return exitPasswordNotGiven;
+            writeListing(out, parsed->json, *listed);
+            keepUntilExit(std::move(*listed));
+        }
     } catch (...) {
+        // What was written stays written; the status says the listing is not whole.
+        out.flush();
         return reportFailure(std::current_exception());
     }
-
-    OutputBuffer out(stdout);
-    if (parsed->json) {
-        out << '[';
-        writeInOrder(out, entries, [](OutputBuffer& part, const ArchiveEntry& entry, std::size_t index) {
-            if (index > 0)
-                part << ',';
-            part << '\n';
-            writeJsonEntry(part, entry);
-        });
-        out << "\n]\n";
-    } else {
-        writeInOrder(out, entries, [](OutputBuffer& part, const ArchiveEntry& entry, std::size_t) { writeTextEntry(part, entry); });
-    }
     out.flush();
-    keepUntilExit(std::move(entries));
     return out.good() ? exitSuccess : exitFailure;
 }
 
