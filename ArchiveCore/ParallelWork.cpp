@@ -259,8 +259,9 @@ void forEachChunkInOrder(std::size_t chunks, const std::function<void(std::size_
         return;
     }
     // A ring of slots: chunk k lives in slot k % window until the consumer has taken it. A
-    // little more than one chunk per worker keeps them busy while the consumer writes.
-    const std::size_t window = workers + 2;
+    // little more than one chunk per worker keeps them busy while the consumer writes; past
+    // ten, more slots only hold more text in memory, as the consumer is the slower side.
+    const std::size_t window = std::min<std::size_t>(workers + 2, 10);
     struct Slot {
         std::string text;
         bool ready = false;

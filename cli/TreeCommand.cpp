@@ -135,7 +135,7 @@ private:
         std::size_t weight = 0;   // nodes written
     };
 
-    static constexpr std::size_t pieceWeight = 4096;
+    static constexpr std::size_t pieceWeight = 2048;
     static constexpr std::size_t deepestOpened = 64;
 
     static std::size_t weightOf(const ArchiveNode& node)
