@@ -20,23 +20,31 @@ namespace {
 
 // What a script wants of a file beside its name: the size it unpacks to and its date (null
 // when the archive gives none).
+// A file's fields, from its kind to its date. Files carry no totals, so everything up to the
+// size is the same text for every file with an entry (and for every one without): written
+// in one piece, since nearly every node of a large tree is a file.
 void writeFileFields(OutputBuffer& out, const ArchiveEntry* entry)
 {
-    out << ",\"size\":";
+    out << (entry ? std::string_view(",\"isDirectory\":false,\"hasEntry\":true,\"totalSize\":0,\"fileCount\":0,\"folderCount\":0,"
+                                     "\"compressedSize\":0,\"containsEncrypted\":false,\"size\":")
+                  : std::string_view(",\"isDirectory\":false,\"hasEntry\":false,\"totalSize\":0,\"fileCount\":0,\"folderCount\":0,"
+                                     "\"compressedSize\":0,\"containsEncrypted\":false,\"size\":"));
     out.number(entry ? entry->uncompressedSize : std::uint64_t{0});
-    out << ",\"modified\":";
     if (entry && entry->modified)
-        out << '"' << recentUtcTimestamp(*entry->modified) << '"';
+        out << ",\"modified\":\"" << recentUtcTimestamp(*entry->modified) << "\",\"children\":[";
     else
-        out << "null";
+        out << ",\"modified\":null,\"children\":[";
 }
 
 void writeNodeFields(OutputBuffer& out, const ArchiveNode& node)
 {
     out << "{\"name\":";
     out.jsonString(node.name());
-    out << ",\"isDirectory\":" << (node.isDirectory() ? "true" : "false");
-    out << ",\"hasEntry\":" << (node.entry() ? "true" : "false");
+    if (!node.isDirectory()) {
+        writeFileFields(out, node.entry());
+        return;
+    }
+    out << ",\"isDirectory\":true,\"hasEntry\":" << (node.entry() ? "true" : "false");
     out << ",\"totalSize\":";
     out.number(node.totalSize());
     out << ",\"fileCount\":";
@@ -46,8 +54,6 @@ void writeNodeFields(OutputBuffer& out, const ArchiveNode& node)
     out << ",\"compressedSize\":";
     out.number(node.compressedSize());
     out << ",\"containsEncrypted\":" << (node.containsEncrypted() ? "true" : "false");
-    if (!node.isDirectory())
-        writeFileFields(out, node.entry());
     out << ",\"children\":[";
 }
 
