@@ -21,7 +21,11 @@ void ArchiveLoader::start(QObject* context, const std::filesystem::path& archive
         [archive, flag, collationLocale]() -> Result {
             try {
                 NodeRef root = loadArchive(archive, flag.get());
-                ChildSorter::NameKeys keys = ChildSorter::nameKeysOf(*root, collationLocale);
+                // Numbered names are in order without keys; the keys wait until a sort by
+                // another column needs them.
+                ChildSorter::NameKeys keys;
+                if (!ChildSorter::risesByNumbersAlone(root->children()))
+                    keys = ChildSorter::nameKeysOf(*root, collationLocale);
                 return LoadedArchive{std::move(root), std::move(keys)};
             } catch (...) {
                 return std::current_exception();

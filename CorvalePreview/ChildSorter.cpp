@@ -9,6 +9,36 @@ namespace corvale {
 
 namespace {
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether b is above a by the value of the digit run where they first differ, the text
+// before it being the same; false when that does not decide (no such run, equal values).
+bool aboveByNumber(std::string_view a, std::string_view b)
+{
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    if (at == a.size() || at == b.size() || !isDigit(a[at]) || !isDigit(b[at]))
+        return false;
+    while (at > 0 && isDigit(a[at - 1]))
+        --at;
+    const auto run = [at](std::string_view text) {
+        std::size_t end = at;
+        while (end < text.size() && isDigit(text[end]))
+            ++end;
+        std::string_view digits = text.substr(at, end - at);
+        const std::size_t first = digits.find_first_not_of('0');
+        return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+    };
+    const std::string_view x = run(a), y = run(b);
+    // The collation compares very long runs by pieces of a few hundred digits; those are
+    // left to it.
+    constexpr std::size_t longestRun = 200;
+    if (x.size() > longestRun || y.size() > longestRun)
+        return false;
+    return x.size() != y.size() ? x.size() < y.size() : x < y;
+}
+
 std::int64_t dateOf(const ArchiveNode& node)
 {
     // No date counts as the most distant past, so undated rows lead an ascending list.
@@ -81,6 +111,24 @@ ChildSorter::NameKeys ChildSorter::nameKeysOf(const ArchiveNode& folder, const Q
     return keys;
 }
 
+bool ChildSorter::risesByNumbersAlone(std::span<const ArchiveNode* const> children)
+{
+    for (std::size_t i = 1; i < children.size(); ++i) {
+        if (!aboveByNumber(children[i - 1]->name(), children[i]->name()))
+            return false;
+    }
+    return true;
+}
+
+bool ChildSorter::risesByNumbers(const NodeRef& folder)
+{
+    if (checkedFolder_ != folder) {
+        checkedFolderRises_ = risesByNumbersAlone(folder->children());
+        checkedFolder_ = folder;
+    }
+    return checkedFolderRises_;
+}
+
 void ChildSorter::adoptNameKeys(const NodeRef& folder, NameKeys keys)
 {
     if (!folder || keys.size() != folder->children().size())
@@ -130,6 +178,13 @@ std::vector<const ArchiveNode*> ChildSorter::sorted(const NodeRef& folder, const
     if (!folder)
         return {};
     const auto children = folder->children();
+    const bool byNameAlone = descriptor.key != SortDescriptor::sizeKey && descriptor.key != SortDescriptor::dateKey && descriptor.key != SortDescriptor::kindKey;
+    if (byNameAlone && risesByNumbers(folder)) {
+        std::vector<const ArchiveNode*> result(children.begin(), children.end());
+        if (!descriptor.ascending)
+            std::reverse(result.begin(), result.end());
+        return result;
+    }
     const auto& keys = nameKeys(folder);
     std::vector<std::uint32_t> order(children.size());
     std::iota(order.begin(), order.end(), 0u);

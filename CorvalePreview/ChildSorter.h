@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace corvale {
@@ -37,6 +38,13 @@ public:
     // it: the background read keys the top level beside the tree, so that the first rows
     // need no collating on the main thread.
     static NameKeys nameKeysOf(const ArchiveNode& folder, const QLocale& locale);
+    // True when each name is above the one before by the collation's own rule for numbers
+    // alone: the same text up to a run of digits with a larger value (file9 before file10,
+    // IMG_0099 before IMG_0100). The collation then agrees whatever the locale, since the
+    // first difference is a number's, so such a folder, as archives of numbered files are
+    // stored, is in name order without a single key.
+    static bool risesByNumbersAlone(std::span<const ArchiveNode* const> children);
+
     // Keys that nameKeysOf made for this folder with this sorter's locale.
     void adoptNameKeys(const NodeRef& folder, NameKeys keys);
     QLocale locale() const { return collator_.locale(); }
@@ -51,8 +59,12 @@ private:
 
     KindText kindText_;
     QCollator collator_;
+    bool risesByNumbers(const NodeRef& folder);
+
     NodeRef keyedFolder_;  // held so that its address cannot be reused by another tree
     NameKeys nameKeys_;
+    NodeRef checkedFolder_;
+    bool checkedFolderRises_ = false;
 };
 
 }  // namespace corvale

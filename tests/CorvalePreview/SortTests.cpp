@@ -170,5 +170,58 @@ TEST_F(TableSortTest, SortOrderOutlivesFoldersAndArchives)
     EXPECT_EQ(names(), (std::vector<std::string>{"large", "small"}));
 }
 
+
+// Folders of numbered names are taken as sorted without collating; whenever that shortcut
+// says so, the collation must agree, in locales that order letters differently too.
+struct NumberedCase {
+    std::vector<std::string> names;
+    bool rises;
+};
+
+class NumberedNamesTest : public ::testing::TestWithParam<NumberedCase> {};
+
+TEST_P(NumberedNamesTest, TheShortcutTakesOnlyWhatTheCollationAgreesWith)
+{
+    const NumberedCase& c = GetParam();
+    std::vector<ArchiveEntry> entries;
+    for (const std::string& name : c.names)
+        entries.push_back(file(name, 1, 1));
+    const NodeRef root = buildTree(std::move(entries));
+    EXPECT_EQ(ChildSorter::risesByNumbersAlone(root->children()), c.rises);
+    if (!c.rises)
+        return;
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Swedish), QLocale(QLocale::Lithuanian),
+                                  QLocale(QLocale::Czech), QLocale(QLocale::Japanese), QLocale::c()}) {
+        const QCollator collator = ChildSorter::makeCollator(locale);
+        for (std::size_t i = 1; i < c.names.size(); ++i)
+            EXPECT_LT(collator.compare(QString::fromStdString(c.names[i - 1]), QString::fromStdString(c.names[i])), 0)
+                << c.names[i - 1] << " / " << c.names[i] << " in " << locale.name().toStdString();
+    }
+}
+
+std::vector<std::string> numbered(const std::string& prefix, int count, const std::string& suffix)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(prefix + std::to_string(i) + suffix);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChildSorterTest, NumberedNamesTest,
+    ::testing::Values(NumberedCase{numbered("file", 120, ".txt"), true},
+                      NumberedCase{numbered("", 30, ""), true},
+                      NumberedCase{{"IMG_0099.jpg", "IMG_0100.JPG", "IMG_101.jpeg"}, true},
+                      NumberedCase{{"ch1y", "ch2a", "ch10", "ch11a1", "ch11a2"}, true},
+                      NumberedCase{{"ch10", "ch10a1"}, false},     // one ends where the other goes on
+                      NumberedCase{{"café 9 – é", "café 10 – a"}, true},
+                      NumberedCase{{"file10.txt", "file9.txt"}, false},
+                      NumberedCase{{"a1", "a01"}, false},          // equal values: the collation decides
+                      NumberedCase{{"a.txt", "b.txt"}, false},     // letters: the locale decides
+                      NumberedCase{{"file1", "File2"}, false},     // the text before differs
+                      NumberedCase{{"v1", "v1.5"}, false},         // no digit where they differ
+                      NumberedCase{{std::string("n") + std::string(250, '9'), std::string("n1") + std::string(250, '0')}, false}),
+    [](const ::testing::TestParamInfo<NumberedCase>& info) { return "Case" + std::to_string(info.index); });
+
 }  // namespace
 }  // namespace corvale
