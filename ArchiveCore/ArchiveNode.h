@@ -60,6 +60,13 @@ private:
     struct FolderData {
         FolderTotals totals;
         const ArchiveTree* tree = nullptr;
+        // Used while the tree is built, by the builder that makes the folder's children: the
+        // children as a chain in creation order, the folder's own index when it has one, and
+        // whether the names so far rise in byte order (bit 0) or by length, then bytes (bit 1).
+        std::uint32_t firstChild = UINT32_MAX;
+        std::uint32_t lastChild = UINT32_MAX;
+        std::uint32_t childIndex = UINT32_MAX;
+        std::uint8_t order = 3;
     };
     const FolderTotals& totals() const;
 

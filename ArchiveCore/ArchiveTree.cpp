@@ -15,15 +15,6 @@ namespace {
 constexpr std::size_t entriesPerGroup = 32768;
 constexpr std::size_t entriesPerShapeChunk = 16384;
 
-// The cleaned components of a path, or none when the tree leaves the path out.
-void splitPath(std::string_view path, std::vector<std::string_view>& components)
-{
-    components.clear();
-    forEachPathComponent(path, [&](std::string_view part) { components.push_back(part); });
-    if (!components.empty() && isMacMetadataPath(components.front(), components.back()))
-        components.clear();
-}
-
 // What the first, ordered step of a parallel build needs of an entry.
 struct EntryShape {
     std::uint32_t firstStart = 0;   // the first component, as a range of the path (names are
@@ -64,12 +55,8 @@ ArchiveNode& ArchiveTree::root() { return arenas_.front().nodes.front(); }
 void ArchiveTree::buildInOrder()
 {
     SubtreeBuilder builder(this, arenas_.emplace_back(), {&root()}, entries_.size());
-    std::vector<std::string_view> components;
-    for (const ArchiveEntry& entry : entries_) {
-        splitPath(entry.path, components);
-        if (!components.empty())
-            builder.add(0, components, entry.isDirectory, &entry);
-    }
+    for (const ArchiveEntry& entry : entries_)
+        builder.addPath(0, entry.path, 0, entry.isDirectory, &entry);
     builder.linkChildren();
     builder.addUpTotals();
 }
@@ -84,15 +71,21 @@ void ArchiveTree::buildByTopLevelFolders(std::size_t groups)
     std::vector<EntryShape> shapes(count);
     const std::size_t shapeChunks = (count + entriesPerShapeChunk - 1) / entriesPerShapeChunk;
     parallelForChunks(shapeChunks, [&](std::size_t chunk) {
-        std::vector<std::string_view> components;
         const std::size_t end = std::min(count, (chunk + 1) * entriesPerShapeChunk);
         for (std::size_t i = chunk * entriesPerShapeChunk; i < end; ++i) {
             const std::string& path = entries_[i].path;
-            splitPath(path, components);
-            if (components.empty())
+            // The first and the last component and how many: all this step needs, without
+            // keeping the components.
+            std::string_view first, last;
+            std::size_t components = 0;
+            forEachPathComponent(path, [&](std::string_view part) {
+                if (components++ == 0)
+                    first = part;
+                last = part;
+            });
+            if (components == 0 || isMacMetadataPath(first, last))
                 continue;
-            shapes[i] = {static_cast<std::uint32_t>(components.front().data() - path.data()), static_cast<std::uint32_t>(components.front().size()),
-                         components.size() == 1, false};
+            shapes[i] = {static_cast<std::uint32_t>(first.data() - path.data()), static_cast<std::uint32_t>(first.size()), components == 1, false};
         }
     });
     const auto topName = [&](std::size_t i) { return std::string_view(entries_[i].path).substr(shapes[i].firstStart, shapes[i].firstLength); };
@@ -150,14 +143,12 @@ void ArchiveTree::buildByTopLevelFolders(std::size_t groups)
         groupArenas.push_back(&arenas_.emplace_back());
     parallelForChunks(groups, [&](std::size_t group) {
         SubtreeBuilder builder(this, *groupArenas[group], std::move(groupTops[group]), groupWeight[group]);
-        std::vector<std::string_view> components;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t top = topOf[i];
             if (top == SubtreeBuilder::none || groupOf[top] != group)
                 continue;
             const ArchiveEntry& entry = entries_[i];
-            splitPath(entry.path, components);
-            builder.add(placeInGroup[top], std::span(components).subspan(1), entry.isDirectory, &entry);
+            builder.addPath(placeInGroup[top], entry.path, 1, entry.isDirectory, &entry);
         }
         builder.linkChildren();
         builder.addUpTotals();

@@ -1,5 +1,7 @@
 #include "ArchiveCore/SubtreeBuilder.h"
 
+#include "ArchiveCore/PathComponents.h"
+
 #include <algorithm>
 
 namespace corvale {
@@ -22,12 +24,13 @@ bool lengthThenByteLess(std::string_view a, std::string_view b)
 SubtreeBuilder::SubtreeBuilder(const ArchiveTree* tree, NodeArena& arena, std::vector<ArchiveNode*> tops, std::size_t expectedNodes)
     : tree_(tree), arena_(arena), tops_(std::move(tops))
 {
-    state_.reserve(tops_.size() + expectedNodes);
-    state_.resize(tops_.size());
+    nextSibling_.reserve(tops_.size() + expectedNodes);
+    nextSibling_.resize(tops_.size(), none);
 }
 
 std::uint32_t SubtreeBuilder::add(std::uint32_t top, std::span<const std::string_view> components, bool lastIsDirectory, const ArchiveEntry* entry)
 {
+    previousFolder_ = none;  // addPath sets it again when it called
     const std::size_t count = components.size();
     std::size_t shared = 0;
     if (top == previousTop_) {
@@ -52,22 +55,79 @@ std::uint32_t SubtreeBuilder::add(std::uint32_t top, std::span<const std::string
     return current;
 }
 
+namespace {
+
+struct PathEnd {
+    std::string_view folderText;  // up to the last separator
+    std::string_view name;        // after it; empty when that is not a name
+};
+
+PathEnd lastSeparatorOf(std::string_view path)
+{
+    const std::size_t cut = path.find_last_of("/\\");
+    const std::string_view folderText = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
+    const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    if (name.empty() || name == "." || name == "..")
+        return {folderText, {}};
+    return {folderText, name};
+}
+
+}  // namespace
+
+std::uint32_t SubtreeBuilder::addPath(std::uint32_t top, std::string_view path, std::size_t skipped, bool lastIsDirectory, const ArchiveEntry* entry)
+{
+    const PathEnd end = lastSeparatorOf(path);
+    // The same folder text as before leads to the same folder node; only the name is new.
+    // (Paths in the same folder share their first components, so also the top and whether
+    // macOS metadata starts them.)
+    if (!end.name.empty() && previousFolder_ != none && top == previousTop_ && end.folderText == previousFolderText_) {
+        // Left out as the tree leaves it out; with no folder before it the name is also the
+        // first component.
+        if (end.name == ".DS_Store" || (previousFolderEmpty_ && end.name == "__MACOSX"))
+            return none;
+        const std::uint32_t named = findOrCreateChild(previousFolder_, end.name, lastIsDirectory);
+        previousNodes_.back() = named;
+        previousComponents_.back() = end.name;
+        ArchiveNode& node = this->node(named);
+        if (entry && !(entry->isDirectory && node.entry_))
+            node.entry_ = entry;
+        return named;
+    }
+
+    components_.clear();
+    forEachPathComponent(path, [&](std::string_view part) { components_.push_back(part); });
+    if (components_.empty() || isMacMetadataPath(components_.front(), components_.back()) || components_.size() <= skipped) {
+        previousFolder_ = none;
+        return none;
+    }
+    const std::span<const std::string_view> rest = std::span(components_).subspan(skipped);
+    const std::uint32_t named = add(top, rest, lastIsDirectory, entry);
+    // The folder the name went into, for the next path; only when the path ended in that
+    // name, not in a separator or a dot.
+    const bool endsInName = !end.name.empty() && end.name == components_.back();
+    previousFolder_ = endsInName ? (rest.size() >= 2 ? previousNodes_[rest.size() - 2] : top) : none;
+    previousFolderText_ = end.folderText;
+    previousFolderEmpty_ = components_.size() == 1;
+    return named;
+}
+
 std::uint32_t SubtreeBuilder::findOrCreateChild(std::uint32_t parent, std::string_view name, bool isDirectory)
 {
-    NodeState& state = state_[parent];
-    if (state.lastChild == none)
+    ArchiveNode& parentNode = node(parent);
+    if (!parentNode.folder_ || parentNode.folder_->lastChild == none)
         return createChild(parent, name, isDirectory);
-    const std::uint32_t last = state.lastChild;
+    ArchiveNode::FolderData& folder = *parentNode.folder_;
+    const std::uint32_t last = folder.lastChild;
     const std::string_view lastName = node(last).name_;
     if (lastName == name)
         return last;
     const bool aboveInByteOrder = lastName < name;
     const bool aboveInLengthOrder = lengthThenByteLess(lastName, name);
-    const bool surelyNew = ((state.order & risesInByteOrder) && aboveInByteOrder) || ((state.order & risesInLengthOrder) && aboveInLengthOrder);
+    const bool surelyNew = ((folder.order & risesInByteOrder) && aboveInByteOrder) || ((folder.order & risesInLengthOrder) && aboveInLengthOrder);
     if (!aboveInByteOrder)
-        state.order &= ~risesInByteOrder;
+        folder.order &= ~risesInByteOrder;
     if (!aboveInLengthOrder)
-        state.order &= ~risesInLengthOrder;
+        folder.order &= ~risesInLengthOrder;
     if (!surelyNew) {
         const std::uint32_t found = findAmongChildren(parent, name);
         if (found != none)
@@ -78,9 +138,10 @@ std::uint32_t SubtreeBuilder::findOrCreateChild(std::uint32_t parent, std::strin
 
 std::uint32_t SubtreeBuilder::findAmongChildren(std::uint32_t parent, std::string_view name)
 {
-    if (state_[parent].folderIndex == none) {
+    ArchiveNode::FolderData& folder = folderOf(parent);
+    if (folder.childIndex == none) {
         if (node(parent).childCount_ <= linearSearchLimit) {
-            for (std::uint32_t child = state_[parent].firstChild; child != none; child = state_[child].nextSibling) {
+            for (std::uint32_t child = folder.firstChild; child != none; child = nextSibling_[child]) {
                 if (node(child).name_ == name)
                     return child;
             }
@@ -88,7 +149,7 @@ std::uint32_t SubtreeBuilder::findAmongChildren(std::uint32_t parent, std::strin
         }
         indexFolder(parent);
     }
-    return folderIndexes_[state_[parent].folderIndex].find(&node(parent), name, [this](std::uint32_t n) -> const ArchiveNode& { return node(n); });
+    return folderIndexes_[folder.childIndex].find(&node(parent), name, [this](std::uint32_t n) -> const ArchiveNode& { return node(n); });
 }
 
 ArchiveNode::FolderData& SubtreeBuilder::newFolderData()
@@ -114,23 +175,24 @@ std::uint32_t SubtreeBuilder::createChild(std::uint32_t parent, std::string_view
         parentNode.folder_ = &newFolderData();
     }
     ++parentNode.childCount_;
-    state_.emplace_back();
-    NodeState& parentState = state_[parent];
-    if (parentState.lastChild == none)
-        parentState.firstChild = number;
+    nextSibling_.push_back(none);
+    ArchiveNode::FolderData& folder = *parentNode.folder_;
+    if (folder.lastChild == none)
+        folder.firstChild = number;
     else
-        state_[parentState.lastChild].nextSibling = number;
-    parentState.lastChild = number;
-    if (parentState.folderIndex != none)
-        folderIndexes_[parentState.folderIndex].insert(number, [this](std::uint32_t n) -> const ArchiveNode& { return node(n); });
+        nextSibling_[folder.lastChild] = number;
+    folder.lastChild = number;
+    if (folder.childIndex != none)
+        folderIndexes_[folder.childIndex].insert(number, [this](std::uint32_t n) -> const ArchiveNode& { return node(n); });
     return number;
 }
 
 void SubtreeBuilder::indexFolder(std::uint32_t parent)
 {
-    state_[parent].folderIndex = static_cast<std::uint32_t>(folderIndexes_.size());
+    ArchiveNode::FolderData& folder = folderOf(parent);
+    folder.childIndex = static_cast<std::uint32_t>(folderIndexes_.size());
     ChildIndex& index = folderIndexes_.emplace_back(node(parent).childCount_);
-    for (std::uint32_t child = state_[parent].firstChild; child != none; child = state_[child].nextSibling)
+    for (std::uint32_t child = folder.firstChild; child != none; child = nextSibling_[child])
         index.insert(child, [this](std::uint32_t n) -> const ArchiveNode& { return node(n); });
 }
 
@@ -140,15 +202,15 @@ void SubtreeBuilder::linkChildren()
     // is first-appearance order.
     arena_.children.resize(arena_.nodes.size());
     std::size_t offset = 0;
-    for (std::uint32_t number = 0; number < state_.size(); ++number) {
+    for (std::uint32_t number = 0; number < nextSibling_.size(); ++number) {
         ArchiveNode& parent = node(number);
-        if (state_[number].firstChild == none)
+        if (!parent.folder_ || parent.folder_->firstChild == none)
             continue;
         parent.children_ = arena_.children.data() + offset;
-        for (std::uint32_t child = state_[number].firstChild; child != none; child = state_[child].nextSibling)
+        for (std::uint32_t child = parent.folder_->firstChild; child != none; child = nextSibling_[child])
             arena_.children[offset++] = &node(child);
     }
-    state_ = {};
+    nextSibling_ = {};
     folderIndexes_ = {};
     previousComponents_ = {};
     previousNodes_ = {};

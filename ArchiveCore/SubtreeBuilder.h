@@ -34,6 +34,11 @@ public:
     // creation only; `entry` (when not null) then names the node by the entry rules.
     std::uint32_t add(std::uint32_t top, std::span<const std::string_view> components, bool lastIsDirectory, const ArchiveEntry* entry);
 
+    // The same for an entry's whole path, its first `skipped` cleaned components left out
+    // (they lead to `top`), macOS metadata left out (returns none). Quicker than splitting
+    // when the path is in the same folder as the path before it, as nearly every path is.
+    std::uint32_t addPath(std::uint32_t top, std::string_view path, std::size_t skipped, bool lastIsDirectory, const ArchiveEntry* entry);
+
     ArchiveNode& node(std::uint32_t number) { return number < tops_.size() ? *tops_[number] : arena_.nodes[number - tops_.size()]; }
 
     // Gives every node this builder made children for (tops included) its children array, in
@@ -48,32 +53,29 @@ private:
     std::uint32_t findAmongChildren(std::uint32_t parent, std::string_view name);
     std::uint32_t createChild(std::uint32_t parent, std::string_view name, bool isDirectory);
     void indexFolder(std::uint32_t parent);
-    void pushNodeState();
     ArchiveNode::FolderData& newFolderData();
 
-    // What building needs per node, dropped by linkChildren. Children are chained in creation
-    // order; a folder whose names stop arriving in order gets an index of its own, small and
-    // hot while that folder fills, instead of probes into one table spread over the tree.
-    struct NodeState {
-        std::uint32_t firstChild = none;
-        std::uint32_t lastChild = none;
-        std::uint32_t nextSibling = none;
-        std::uint32_t folderIndex = none;  // into folderIndexes_
-        // Bit set: the folder's children so far rise in byte order / in length-then-byte
-        // order. While one of them holds, a name above the last child's is new for certain.
-        std::uint8_t order = 3;
-    };
+    // Children are chained in creation order (the chain's ends are kept in the folder's data);
+    // a folder whose names stop arriving in order gets an index of its own, small and hot
+    // while that folder fills, instead of probes into one table spread over the tree.
+    ArchiveNode::FolderData& folderOf(std::uint32_t number) { return *node(number).folder_; }
 
     const ArchiveTree* tree_;
     NodeArena& arena_;
     std::vector<ArchiveNode*> tops_;
-    std::vector<NodeState> state_;
+    std::vector<std::uint32_t> nextSibling_;  // dropped by linkChildren
     std::vector<ChildIndex> folderIndexes_;
     // The previous path's top and the nodes its components led to: listings are mostly in
     // path order, so a shared prefix is walked without a single lookup.
     std::uint32_t previousTop_ = none;
     std::vector<std::string_view> previousComponents_;
     std::vector<std::uint32_t> previousNodes_;
+    // For addPath: the previous path's text up to its last separator, and the node of that
+    // folder, when the previous path ended in a name.
+    std::string_view previousFolderText_;
+    std::uint32_t previousFolder_ = none;
+    bool previousFolderEmpty_ = false;
+    std::vector<std::string_view> components_;
 };
 
 }  // namespace corvale

@@ -3,6 +3,7 @@
 // keeps each folder's order of first appearance and the entry rules of the whole list.
 #include "ArchiveCore/ArchiveNode.h"
 #include "ArchiveCore/ParallelWork.h"
+#include "ArchiveCore/PathComponents.h"
 #include "ArchiveCore/ZipDirectoryReader.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShapedZip.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -115,6 +118,77 @@ TEST_F(ParallelListing, TheTreeIsTheSameOnOneThreadAsOnMany)
     }
     for (const std::size_t threads : {2u, 3u, 16u})
         expectSameLines(treeOn(threads), ordered, threads);
+}
+
+// The tree the rules describe, built the plain way: every path cleaned on its own and walked
+// from the top through ordered maps. Only what a view shows is kept: kinds, entries, order of
+// first appearance.
+std::vector<std::string> referenceTree(const std::vector<ArchiveEntry>& entries)
+{
+    struct Node {
+        std::string name;
+        bool isDirectory = true;
+        const ArchiveEntry* entry = nullptr;
+        std::vector<std::unique_ptr<Node>> children;
+        std::map<std::string, Node*, std::less<>> byName;
+    };
+    Node root;
+    for (const ArchiveEntry& entry : entries) {
+        const std::vector<std::string> components = pathComponents(entry.path);
+        if (components.empty() || isMacMetadataPath(components.front(), components.back()))
+            continue;
+        Node* current = &root;
+        for (std::size_t i = 0; i < components.size(); ++i) {
+            auto found = current->byName.find(components[i]);
+            if (found == current->byName.end()) {
+                auto child = std::make_unique<Node>();
+                child->name = components[i];
+                child->isDirectory = i + 1 < components.size() || entry.isDirectory;
+                found = current->byName.emplace(components[i], child.get()).first;
+                current->children.push_back(std::move(child));
+            }
+            current = found->second;
+        }
+        if (!(entry.isDirectory && current->entry))
+            current->entry = &entry;
+    }
+    std::vector<std::string> lines;
+    std::vector<std::pair<const Node*, std::size_t>> stack{{&root, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        lines.push_back(std::string(depth, ' ') + node->name + (node->isDirectory ? "/" : "") + " " + (node->entry ? describe(*node->entry) : "implied"));
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            stack.emplace_back(child->get(), depth + 1);
+    }
+    return lines;
+}
+
+// The same walk over a built tree, without the totals the reference does not compute.
+std::vector<std::string> shapeOf(const ArchiveNode& root)
+{
+    std::vector<std::string> lines;
+    std::vector<std::pair<const ArchiveNode*, std::size_t>> stack{{&root, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        lines.push_back(std::string(depth, ' ') + std::string(node->name()) + (node->isDirectory() ? "/" : "") + " " +
+                        (node->entry() ? describe(*node->entry()) : "implied"));
+        const auto children = node->children();
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            stack.emplace_back(*child, depth + 1);
+    }
+    return lines;
+}
+
+TEST_F(ParallelListing, TheTreeIsTheOneThePlainRulesDescribe)
+{
+    const auto entries = listOn(1);
+    const auto expected = referenceTree(entries);
+    for (const std::size_t threads : {1u, 8u}) {
+        const ThreadCount count(threads);
+        expectSameLines(shapeOf(*buildTree(entries)), expected, threads);
+    }
 }
 
 TEST_F(ParallelListing, LookUpsFindEveryNodeOfAParallelTree)

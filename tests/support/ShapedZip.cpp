@@ -18,7 +18,9 @@ ZipBuilder shapedZip(std::size_t members)
         const std::string top = "top" + std::to_string(pick(400));
         const std::string file = "file" + std::to_string(pick(300)) + ".txt";
         std::string name;
-        switch (pick(12)) {
+        switch (pick(14)) {
+        case 12: name = top + "/sub/./" + file; break;                   // the same folder, written
+        case 13: name = pick(2) ? top + "//sub\\" + file : "__MACOSX"; break; // otherwise; metadata as a name
         case 0: name = top; break;                                     // a file at the top, maybe a folder later
         case 1: name = top + "/"; break;                               // a folder entry
         case 2: name = "./" + top + "\\win\\" + file; break;           // other separators
