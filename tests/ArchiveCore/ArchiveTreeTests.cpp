@@ -144,13 +144,17 @@ TEST(BuildTree, EncryptionAndLinksPropagate)
 
 TEST(BuildTree, ChildrenUnderAFileExistButAreNotCounted)
 {
-    auto root = buildTree({file("f", 3), file("f/g", 4)});
+    auto root = buildTree({file("f", 3), file("f/g", 4), file("f/h/i", 5)});
     const ArchiveNode* f = at(*root, "f");
     EXPECT_FALSE(f->isDirectory());
-    EXPECT_THAT(namesOf(*f), ElementsAre("g"));
+    EXPECT_THAT(namesOf(*f), ElementsAre("g", "h"));
     EXPECT_EQ(f->child("g")->parent(), f);
     EXPECT_EQ(root->fileCount(), 1);
     EXPECT_EQ(root->totalSize(), 3u);
+    // A folder below the file still counts what it holds itself.
+    const ArchiveNode* h = at(*root, "f/h");
+    EXPECT_EQ(h->fileCount(), 1);
+    EXPECT_EQ(h->totalSize(), 5u);
 }
 
 TEST(BuildTree, EmptyListAndSaturatingSums)
