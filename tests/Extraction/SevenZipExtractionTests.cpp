@@ -81,6 +81,16 @@ struct SevenZipRun : ::testing::Test {
     std::size_t asked(const char* event) const { return static_cast<std::size_t>(std::count(interaction.events.begin(), interaction.events.end(), event)); }
 };
 
+// The folder a whole extraction makes for the archive's several top-level items records no
+// date of its own: it has the time it was made, which differs between the run and the
+// reference whenever a second turns between them.
+FolderSnapshot withoutTheMadeFolderDate(FolderSnapshot snapshot)
+{
+    if (const auto made = snapshot.find("pack"); made != snapshot.end() && made->second.kind == 'd')
+        made->second.mtime = 0;
+    return snapshot;
+}
+
 std::map<std::string, unsigned> modesIn(const std::filesystem::path& folder)
 {
     std::map<std::string, unsigned> modes;
@@ -127,7 +137,7 @@ TEST_F(SevenZipRun, TheRightPasswordExtractsWhatTheLibarchiveWriterWouldWriteUne
             EXPECT_EQ(asked("password wrong"), 0u);
             const auto progress = std::find_if(interaction.events.begin(), interaction.events.end(), [](const std::string& event) { return event.starts_with("progress"); });
             EXPECT_LT(std::find(interaction.events.begin(), interaction.events.end(), "password"), progress);
-            EXPECT_EQ(snapshotOf(dest), reference(selection.items));
+            EXPECT_EQ(withoutTheMadeFolderDate(snapshotOf(dest)), withoutTheMadeFolderDate(reference(selection.items)));
             EXPECT_EQ(modesIn(dest), modesIn(scratch / "reference"));
         }
     }
