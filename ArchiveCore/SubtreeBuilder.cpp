@@ -64,9 +64,12 @@ struct PathEnd {
 
 PathEnd lastSeparatorOf(std::string_view path)
 {
-    const std::size_t cut = path.find_last_of("/\\");
-    const std::string_view folderText = cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
-    const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    // A plain loop: find_last_of looks each character up in the set with a call of its own.
+    std::size_t after = path.size();
+    while (after > 0 && path[after - 1] != '/' && path[after - 1] != '\\')
+        --after;
+    const std::string_view folderText = after == 0 ? std::string_view() : path.substr(0, after - 1);
+    const std::string_view name = path.substr(after);
     if (name.empty() || name == "." || name == "..")
         return {folderText, {}};
     return {folderText, name};
