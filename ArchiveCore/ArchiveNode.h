@@ -77,6 +77,7 @@ private:
     FolderData* folder_ = nullptr;  // folders, and files that archives placed children under
     std::uint32_t childCount_ = 0;
     bool isDirectory_ = false;
+    bool belowFile_ = false;  // somewhere below a file that an archive put children under
 };
 
 using NodeRef = std::shared_ptr<const ArchiveNode>;

@@ -170,6 +170,7 @@ std::uint32_t SubtreeBuilder::createChild(std::uint32_t parent, std::string_view
     child.name_ = name;
     child.parent_ = &parentNode;
     child.isDirectory_ = isDirectory;
+    child.belowFile_ = !parentNode.isDirectory_ || parentNode.belowFile_;
     if (isDirectory)
         child.folder_ = &newFolderData();
     if (!parentNode.folder_) {
@@ -222,10 +223,12 @@ void SubtreeBuilder::linkChildren()
 void SubtreeBuilder::addUpTotals()
 {
     // Every node is created after its parent, so walking the nodes backwards finishes each
-    // folder before its parent needs it. Nodes below a file add up into the file's own hook,
-    // which nothing reads, as aggregate never descends into a file.
+    // folder before its parent needs it. As in aggregate, nothing below a file is counted:
+    // neither in the file's parent nor in the folders under the file.
     for (std::size_t i = arena_.nodes.size(); i-- > 0;) {
         const ArchiveNode& child = arena_.nodes[i];
+        if (child.belowFile_)
+            continue;
         FolderTotals& parentTotals = const_cast<ArchiveNode*>(child.parent_)->folder_->totals;
         if (child.isDirectory_)
             addFolderTotals(parentTotals, child.folder_->totals);

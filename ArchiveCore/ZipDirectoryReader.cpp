@@ -477,6 +477,8 @@ OptionalArchiveTime dosDate(std::uint16_t date, std::uint16_t time)
 }
 
 struct ZipDirectoryReader::Directory {
+    explicit Directory(FileHandle handle) : file(std::move(handle)) {}
+
     FileHandle file;
     std::uint64_t offset = 0;  // where the directory starts in the file
     std::uint64_t shift = 0;   // bytes in front of the archive that its offsets leave out

@@ -151,10 +151,11 @@ TEST(BuildTree, ChildrenUnderAFileExistButAreNotCounted)
     EXPECT_EQ(f->child("g")->parent(), f);
     EXPECT_EQ(root->fileCount(), 1);
     EXPECT_EQ(root->totalSize(), 3u);
-    // A folder below the file still counts what it holds itself.
+    // Nor do folders below the file count what they hold.
     const ArchiveNode* h = at(*root, "f/h");
-    EXPECT_EQ(h->fileCount(), 1);
-    EXPECT_EQ(h->totalSize(), 5u);
+    EXPECT_TRUE(h->isDirectory());
+    EXPECT_EQ(h->fileCount(), 0);
+    EXPECT_EQ(h->totalSize(), 0u);
 }
 
 TEST(BuildTree, EmptyListAndSaturatingSums)
