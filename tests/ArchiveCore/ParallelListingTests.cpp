@@ -38,19 +38,22 @@ std::string describe(const ArchiveEntry& entry)
            (entry.modified ? std::to_string((*entry.modified).secondsSinceEpoch()) : "-") + "|" + std::to_string(entry.localHeaderOffset);
 }
 
-// Every node depth first, children in their stored order, with what a view shows of it; one
-// line each, so that a difference is reported by its first line instead of a diff of
-// megabytes.
-std::vector<std::string> describe(const ArchiveNode& root)
+// Every node depth first, children in their stored order, with what a view shows of it (the
+// totals only when asked); one line each, so that a difference is reported by its first line
+// instead of a diff of megabytes.
+std::vector<std::string> describe(const ArchiveNode& root, bool withTotals = true)
 {
     std::vector<std::string> lines;
     std::vector<std::pair<const ArchiveNode*, std::size_t>> stack{{&root, 0}};
     while (!stack.empty()) {
         auto [node, depth] = stack.back();
         stack.pop_back();
-        lines.push_back(std::string(depth, ' ') + std::string(node->name()) + (node->isDirectory() ? "/" : "") + " " +
-                        (node->entry() ? describe(*node->entry()) : "implied") + " " + std::to_string(node->totalSize()) + " " +
-                        std::to_string(node->fileCount()) + " " + std::to_string(node->folderCount()) + " " + std::to_string(node->compressedSize()));
+        std::string line = std::string(depth, ' ') + std::string(node->name()) + (node->isDirectory() ? "/" : "") + " " +
+                           (node->entry() ? describe(*node->entry()) : "implied");
+        if (withTotals)
+            line += " " + std::to_string(node->totalSize()) + " " + std::to_string(node->fileCount()) + " " + std::to_string(node->folderCount()) + " " +
+                    std::to_string(node->compressedSize());
+        lines.push_back(std::move(line));
         const auto children = node->children();
         for (auto child = children.rbegin(); child != children.rend(); ++child)
             stack.emplace_back(*child, depth + 1);
@@ -164,30 +167,13 @@ std::vector<std::string> referenceTree(const std::vector<ArchiveEntry>& entries)
     return lines;
 }
 
-// The same walk over a built tree, without the totals the reference does not compute.
-std::vector<std::string> shapeOf(const ArchiveNode& root)
-{
-    std::vector<std::string> lines;
-    std::vector<std::pair<const ArchiveNode*, std::size_t>> stack{{&root, 0}};
-    while (!stack.empty()) {
-        auto [node, depth] = stack.back();
-        stack.pop_back();
-        lines.push_back(std::string(depth, ' ') + std::string(node->name()) + (node->isDirectory() ? "/" : "") + " " +
-                        (node->entry() ? describe(*node->entry()) : "implied"));
-        const auto children = node->children();
-        for (auto child = children.rbegin(); child != children.rend(); ++child)
-            stack.emplace_back(*child, depth + 1);
-    }
-    return lines;
-}
-
 TEST_F(ParallelListing, TheTreeIsTheOneThePlainRulesDescribe)
 {
     const auto entries = listOn(1);
     const auto expected = referenceTree(entries);
     for (const std::size_t threads : {1u, 8u}) {
         const ThreadCount count(threads);
-        expectSameLines(shapeOf(*buildTree(entries)), expected, threads);
+        expectSameLines(describe(*buildTree(entries), false), expected, threads);
     }
 }
 
