@@ -95,8 +95,7 @@ TEST(InfoWindow, VersionText)
 
 QString screenshotFolder()
 {
-    const QString folder = qEnvironmentVariableIsEmpty("CORVALE_SCREENSHOT_DIR") ? QStringLiteral(CORVALE_SCREENSHOT_FOLDER)
-                                                                                 : qEnvironmentVariable("CORVALE_SCREENSHOT_DIR");
+    const QString folder = test::screenshotFolder(QStringLiteral(CORVALE_SCREENSHOT_FOLDER));
     QDir().mkpath(folder);
     return folder;
 }

@@ -354,9 +354,7 @@ TEST_F(RequiredUpdateWindowTest, QuitCtrlQAndClosingTheWindowAllAskToQuit)
 
 QString screenshotFolder()
 {
-    const QString folder = qEnvironmentVariableIsEmpty("CORVALE_SCREENSHOT_DIR")
-                               ? QStringLiteral(CORVALE_SCREENSHOT_FOLDER)
-                               : qEnvironmentVariable("CORVALE_SCREENSHOT_DIR");
+    const QString folder = test::screenshotFolder(QStringLiteral(CORVALE_SCREENSHOT_FOLDER));
     QDir().mkpath(folder);
     return folder;
 }

@@ -23,13 +23,7 @@ using test::ArchiveMember;
 using test::ZipBuilder;
 using Display = PreviewViewController::Display;
 
-// CORVALE_SCREENSHOT_DIR, or screenshots/ in the build folder, which is the builder's own: a
-// shared folder under /tmp belongs to whoever ran the tests first.
-QString screenshotFolder()
-{
-    return qEnvironmentVariableIsEmpty("CORVALE_SCREENSHOT_DIR") ? QStringLiteral(CORVALE_SCREENSHOT_DEFAULT_DIR)
-                                                                 : qEnvironmentVariable("CORVALE_SCREENSHOT_DIR");
-}
+QString screenshotFolder() { return test::screenshotFolder(QStringLiteral(CORVALE_SCREENSHOT_DEFAULT_DIR)); }
 
 std::string png(QSize size, QColor colour)
 {

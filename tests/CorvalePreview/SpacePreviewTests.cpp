@@ -226,9 +226,7 @@ protected:
     void save(const QString& name)
     {
         QCoreApplication::processEvents();
-        // CORVALE_SCREENSHOT_DIR, or screenshots/ in the build folder, as for the other pictures.
-        const QString folder = qEnvironmentVariableIsEmpty("CORVALE_SCREENSHOT_DIR") ? QStringLiteral(CORVALE_SCREENSHOT_DEFAULT_DIR)
-                                                                                     : qEnvironmentVariable("CORVALE_SCREENSHOT_DIR");
+        const QString folder = test::screenshotFolder(QStringLiteral(CORVALE_SCREENSHOT_DEFAULT_DIR));
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString path = QDir(folder).filePath(name + ".png");
         const QPixmap picture = host->grab();

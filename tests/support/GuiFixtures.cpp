@@ -52,4 +52,9 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+QString screenshotFolder(const QString& buildFolder)
+{
+    return qEnvironmentVariableIsEmpty("CORVALE_SCREENSHOT_DIR") ? buildFolder : qEnvironmentVariable("CORVALE_SCREENSHOT_DIR");
+}
+
 }  // namespace corvale::test

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPalette>
+#include <QString>
 
 #include <functional>
 
@@ -16,6 +17,11 @@ QPalette darkPalette();
 
 // The widget's own painting on a clear background, without the window fill grab() adds.
 QImage grabbed(QWidget& widget);
+
+// Where pictures go: CORVALE_SCREENSHOT_DIR when set, else `buildFolder`, a folder in the
+// build tree, which is the builder's own (a shared folder under /tmp belongs to whoever ran
+// the tests first).
+QString screenshotFolder(const QString& buildFolder);
 
 // Runs the event loop until `done` holds; false when it never did within the time.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
