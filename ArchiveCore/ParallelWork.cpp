@@ -145,12 +145,12 @@ private:
     std::size_t offered_ = 0, taken_ = 0, busy_ = 0;
 };
 
-// Runs `work` on the calling thread and on up to `helpers` more, and returns when all are
-// done; `alone` says the caller has only itself. The pool is used when free, threads of the
-// step's own otherwise.
+// Runs `work` on up to `helpers` threads beside the caller, who does its own share, until
+// finish() (or the end of the scope) has waited for them; `alone` says no thread could be
+// had. The pool is used when free, threads of the step's own otherwise.
 class Helpers {
 public:
-    Helpers(std::size_t helpers, const std::function<void()>& work) : work_(work)
+    Helpers(std::size_t helpers, const std::function<void()>& work)
     {
         pooled_ = WorkerPool::shared().start(helpers, work);
         if (pooled_ == 0) {
@@ -171,7 +171,6 @@ public:
     }
 
 private:
-    const std::function<void()>& work_;
     std::size_t pooled_ = 0;
     std::vector<std::jthread> own_;
 };

@@ -49,10 +49,16 @@ std::uint32_t SubtreeBuilder::add(std::uint32_t top, std::span<const std::string
     previousTop_ = top;
     previousComponents_.assign(components.begin(), components.end());
 
-    ArchiveNode& named = node(current);
+    name(current, entry);
+    return current;
+}
+
+void SubtreeBuilder::name(std::uint32_t number, const ArchiveEntry* entry)
+{
+    // A folder entry never takes the place of an entry already there; a file entry does.
+    ArchiveNode& named = node(number);
     if (entry && !(entry->isDirectory && named.entry_))
         named.entry_ = entry;
-    return current;
 }
 
 namespace {
@@ -91,9 +97,7 @@ std::uint32_t SubtreeBuilder::addPath(std::uint32_t top, std::string_view path, 
         const std::uint32_t named = findOrCreateChild(previousFolder_, end.name, lastIsDirectory);
         previousNodes_.back() = named;
         previousComponents_.back() = end.name;
-        ArchiveNode& node = this->node(named);
-        if (entry && !(entry->isDirectory && node.entry_))
-            node.entry_ = entry;
+        name(named, entry);
         return named;
     }
 

@@ -49,6 +49,8 @@ public:
     void addUpTotals();
 
 private:
+    // Gives the node the entry, by the entry rules.
+    void name(std::uint32_t number, const ArchiveEntry* entry);
     std::uint32_t findOrCreateChild(std::uint32_t parent, std::string_view name, bool isDirectory);
     std::uint32_t findAmongChildren(std::uint32_t parent, std::string_view name);
     std::uint32_t createChild(std::uint32_t parent, std::string_view name, bool isDirectory);

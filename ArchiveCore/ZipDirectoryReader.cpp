@@ -140,18 +140,11 @@ struct EndRecord {
     std::uint64_t end;  // where the directory really ends: at the ZIP64 record or the end record
 };
 
-// Reads up to `count` bytes at `offset`; the file layer's errors travel on.
-std::size_t readAt(FileHandle& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count)
-{
-    file.seek(offset);
-    return file.read(buffer, count);
-}
-
 EndRecord locateDirectory(FileHandle& file, std::uint64_t fileSize)
 {
     const auto tailSize = static_cast<std::size_t>(std::min(fileSize, tailLimit));
     std::vector<std::uint8_t> tail(tailSize);
-    if (readAt(file, fileSize - tailSize, tail.data(), tailSize) != tailSize)
+    if (file.readAt(fileSize - tailSize, tail.data(), tailSize) != tailSize)
         throw ZipError(ZipError::Code::truncated);
 
     const auto found = findEndRecord(tail);
@@ -170,7 +163,7 @@ EndRecord locateDirectory(FileHandle& file, std::uint64_t fileSize)
         // is not looked for at all: a forged offset past any possible file position must not
         // surface as a file-layer error.
         const auto recordAt = [&](std::uint64_t offset) {
-            return fileSize >= zip64.size() && offset <= fileSize - zip64.size() && readAt(file, offset, zip64.data(), zip64.size()) == zip64.size() &&
+            return fileSize >= zip64.size() && offset <= fileSize - zip64.size() && file.readAt(offset, zip64.data(), zip64.size()) == zip64.size() &&
                 le32(zip64.data()) == zip64RecordSignature;
         };
         // With bytes in front of the archive the locator's offset is short by their length;
@@ -191,7 +184,7 @@ EndRecord locateDirectory(FileHandle& file, std::uint64_t fileSize)
 bool signatureAt(FileHandle& file, std::uint64_t offset, std::uint32_t signature)
 {
     std::array<std::uint8_t, 4> bytes {};
-    return readAt(file, offset, bytes.data(), bytes.size()) == bytes.size() && le32(bytes.data()) == signature;
+    return file.readAt(offset, bytes.data(), bytes.size()) == bytes.size() && le32(bytes.data()) == signature;
 }
 
 // How many bytes sit in front of the archive when its offsets were written for a file
@@ -206,7 +199,7 @@ std::uint64_t prefixLength(FileHandle& file, const EndRecord& directory)
     if (shift == 0 || signatureAt(file, directory.offset, headerSignature))
         return 0;
     std::array<std::uint8_t, headerSize> first {};
-    if (readAt(file, directory.offset + shift, first.data(), first.size()) != first.size() || le32(first.data()) != headerSignature)
+    if (file.readAt(directory.offset + shift, first.data(), first.size()) != first.size() || le32(first.data()) != headerSignature)
         return 0;
     // The first member must be where the shifted offset says; a ZIP64 offset is taken on trust.
     const std::uint32_t localOffset = le32(first.data() + 42);
@@ -403,11 +396,14 @@ void decodeHeaders(const FileHandle& file, std::uint64_t offset, const Directory
 // whole listing. Only a hint; without support nothing happens.
 constexpr std::size_t prefaultMinimum = std::size_t{8} << 20;
 
-struct PageRange {
-    std::uintptr_t begin = 0, end = 0;
+// The whole pages of some storage, cut into parts for several threads; no parts when the
+// storage is too small to be worth it.
+struct PageParts {
+    std::uintptr_t begin = 0;
+    std::size_t pageSize = 0, pages = 0, parts = 0;
 };
 
-PageRange wholePagesOf(void* storage, std::size_t bytes)
+PageParts pagePartsOf(void* storage, std::size_t bytes)
 {
     const long page = ::sysconf(_SC_PAGESIZE);
     if (bytes < prefaultMinimum || page <= 0 || !storage)
@@ -415,39 +411,24 @@ PageRange wholePagesOf(void* storage, std::size_t bytes)
     const auto pageSize = static_cast<std::uintptr_t>(page);
     const auto begin = (reinterpret_cast<std::uintptr_t>(storage) + pageSize - 1) / pageSize * pageSize;
     const auto end = (reinterpret_cast<std::uintptr_t>(storage) + bytes) / pageSize * pageSize;
-    return end > begin ? PageRange{begin, end} : PageRange{};
+    if (end <= begin)
+        return {};
+    return {begin, pageSize, (end - begin) / pageSize, std::min<std::size_t>(parallelThreadCount(), 8)};
 }
 
-std::size_t prefaultParts(void* storage, std::size_t bytes)
-{
-    return wholePagesOf(storage, bytes).end == 0 ? 0 : std::min<std::size_t>(parallelThreadCount(), 8);
-}
-
-void prefaultPart(void* storage, std::size_t bytes, std::size_t part)
+void prefaultPart(const PageParts& storage, std::size_t part)
 {
 #ifdef MADV_POPULATE_WRITE
-    const PageRange range = wholePagesOf(storage, bytes);
-    const std::size_t parts = prefaultParts(storage, bytes);
-    if (parts == 0)
-        return;
-    const long page = ::sysconf(_SC_PAGESIZE);
-    const auto pageSize = static_cast<std::uintptr_t>(page);
-    const std::size_t pages = (range.end - range.begin) / pageSize;
-    const std::uintptr_t from = range.begin + pages * part / parts * pageSize;
-    const std::uintptr_t to = range.begin + pages * (part + 1) / parts * pageSize;
+    const std::uintptr_t from = storage.begin + storage.pages * part / storage.parts * storage.pageSize;
+    const std::uintptr_t to = storage.begin + storage.pages * (part + 1) / storage.parts * storage.pageSize;
     if (to > from)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #else
     (void)storage;
-    (void)bytes;
     (void)part;
 #endif
 }
 
-void prefaultStorage(void* storage, std::size_t bytes)
-{
-    parallelForChunks(prefaultParts(storage, bytes), [&](std::size_t part) { prefaultPart(storage, bytes, part); });
-}
 
 }  // namespace
 
@@ -528,8 +509,8 @@ std::unique_ptr<ZipDirectoryReader::Directory> openDirectory(const std::filesyst
     const auto chain = [&] { result->chunks = chunkDirectory(file, directory.offset, directory.size); };
     if (prepare) {
         prepare->reserve(result->estimate);
-        runAlongside(prefaultParts(prepare->data(), result->estimate * sizeof(ArchiveEntry)),
-                     [&](std::size_t part) { prefaultPart(prepare->data(), result->estimate * sizeof(ArchiveEntry), part); }, chain);
+        const PageParts storage = pagePartsOf(prepare->data(), result->estimate * sizeof(ArchiveEntry));
+        runAlongside(storage.parts, [&](std::size_t part) { prefaultPart(storage, part); }, chain);
     } else {
         chain();
     }
@@ -559,16 +540,6 @@ void ZipDirectoryReader::decodeChunk(std::size_t chunk, std::vector<ArchiveEntry
     const DirectoryChunk& part = directory_->chunks.at(chunk);
     entries.resize(part.count);
     decodeHeaders(directory_->file, directory_->offset, part, directory_->shift, entries.data(), directory_->shelf);
-}
-
-std::vector<ArchiveEntry> ZipDirectoryReader::readAll() const
-{
-    std::vector<ArchiveEntry> entries;
-    entries.reserve(directory_->total);
-    prefaultStorage(entries.data(), directory_->total * sizeof(ArchiveEntry));
-    entries.resize(directory_->total);
-    decodeInto(*directory_, entries);
-    return entries;
 }
 
 std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)

@@ -32,8 +32,6 @@ public:
     // The chunk's entries, `entries` resized to their number; their names keep the storage
     // they had. Any thread may call it, for any chunk.
     void decodeChunk(std::size_t chunk, std::vector<ArchiveEntry>& entries) const;
-    // Every entry, decoded on all processors.
-    std::vector<ArchiveEntry> readAll() const;
 
     struct Directory;  // what the reader found, defined with the reader
 
@@ -41,7 +39,7 @@ private:
     std::unique_ptr<Directory> directory_;
 };
 
-// Every entry of a ZIP file, in directory order (ZipDirectoryReader(path).readAll()).
+// Every entry of a ZIP file, in directory order, decoded on all processors.
 std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path);
 
 // Position of the end-of-central-directory signature nearest the end of the tail.
