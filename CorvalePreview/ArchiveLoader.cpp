@@ -23,10 +23,9 @@ void ArchiveLoader::start(QObject* context, const std::filesystem::path& archive
                 NodeRef root = loadArchive(archive, flag.get());
                 // Numbered names are in order without keys; the keys wait until a sort by
                 // another column needs them.
-                ChildSorter::NameKeys keys;
-                if (!ChildSorter::risesByNumbersAlone(root->children()))
-                    keys = ChildSorter::nameKeysOf(*root, collationLocale);
-                return LoadedArchive{std::move(root), std::move(keys)};
+                const bool rises = ChildSorter::risesByNumbersAlone(root->children());
+                ChildSorter::NameKeys keys = rises ? ChildSorter::NameKeys() : ChildSorter::nameKeysOf(*root, collationLocale);
+                return LoadedArchive{std::move(root), rises, std::move(keys)};
             } catch (...) {
                 return std::current_exception();
             }

@@ -20,7 +20,8 @@ class ArchiveLoader {
 public:
     struct LoadedArchive {
         NodeRef root;
-        ChildSorter::NameKeys rootNameKeys;
+        bool rootRisesByNumbers = false;   // ChildSorter::risesByNumbersAlone of the top level
+        ChildSorter::NameKeys rootNameKeys;  // made only when that is false
     };
     using Result = std::variant<LoadedArchive, std::exception_ptr>;
     using Apply = std::function<void(const Result& result)>;

@@ -129,9 +129,13 @@ bool ChildSorter::risesByNumbers(const NodeRef& folder)
     return checkedFolderRises_;
 }
 
-void ChildSorter::adoptNameKeys(const NodeRef& folder, NameKeys keys)
+void ChildSorter::adoptNameOrder(const NodeRef& folder, bool risesByNumbers, NameKeys keys)
 {
-    if (!folder || keys.size() != folder->children().size())
+    if (!folder)
+        return;
+    checkedFolder_ = folder;
+    checkedFolderRises_ = risesByNumbers;
+    if (keys.size() != folder->children().size())
         return;
     nameKeys_ = std::move(keys);
     keyedFolder_ = folder;

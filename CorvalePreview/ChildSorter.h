@@ -45,8 +45,9 @@ public:
     // stored, is in name order without a single key.
     static bool risesByNumbersAlone(std::span<const ArchiveNode* const> children);
 
-    // Keys that nameKeysOf made for this folder with this sorter's locale.
-    void adoptNameKeys(const NodeRef& folder, NameKeys keys);
+    // What the background read found of a folder's names: whether they rise by numbers
+    // alone, and the keys nameKeysOf made with this sorter's locale (none when not made).
+    void adoptNameOrder(const NodeRef& folder, bool risesByNumbers, NameKeys keys);
     QLocale locale() const { return collator_.locale(); }
 
     // The collation the names are compared with; the C locale has no numeric ordering, so it

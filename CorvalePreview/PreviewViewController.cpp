@@ -281,7 +281,7 @@ void PreviewViewController::applyLoadResult(const std::filesystem::path& archive
     loadCancel_.reset();
     view_->spinner()->stopAnimation();
     const auto& loaded = std::get<ArchiveLoader::LoadedArchive>(result);
-    sorter_.adoptNameKeys(loaded.root, loaded.rootNameKeys);
+    sorter_.adoptNameOrder(loaded.root, loaded.rootRisesByNumbers, loaded.rootNameKeys);
     applyLoadedTree(loaded.root);
 }
 
