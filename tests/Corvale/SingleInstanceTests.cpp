@@ -1,11 +1,10 @@
 // One application per session, on a private bus: the first process owns the name, a later one
 // hands its URLs over and ends, and one that meets an owner just gone becomes the first.
 #include "Corvale/SingleInstance.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/PrivateBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,28 +17,7 @@
 namespace corvale {
 namespace {
 
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        daemon_.start("dbus-daemon", {"--session", "--address=unix:dir=" + QString::fromStdString(scratch.path().string()), "--nofork",
-                                      "--print-address"});
-        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000))
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        daemon_.kill();
-        daemon_.waitForFinished(2000);
-    }
-    QDBusConnection connect(const QString& name) const { return QDBusConnection::connectToBus(address_, name); }
-    bool started() const { return !address_.isEmpty(); }
-
-private:
-    test::ScratchFolder scratch;
-    QProcess daemon_;
-    QString address_;
-};
+using test::PrivateBus;
 
 // Another process's claim: its call waits for the answer, which the first process gives from
 // this thread's event loop, so the claim is made from a thread of its own.

@@ -1,5 +1,6 @@
 // The agent client against a stand-in agent on a private session bus of its own.
 #include "tests/CorvalePreview/PreviewFixture.h"
+#include "tests/support/PrivateBus.h"
 
 #include "Platform/Core/AgentProtocol.h"
 #include "Platform/Gui/Colors.h"
@@ -8,40 +9,14 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QProcess>
 
 namespace corvale {
 namespace {
 
+using test::PrivateBus;
 using test::ZipBuilder;
 
 // A private bus for the whole test program, gone when the program ends.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address")});
-        if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000))
-            return;
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        // SIGTERM lets the daemon remove its socket from /tmp; SIGKILL would leave it there.
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(5000)) {
-            daemon_.kill();
-            daemon_.waitForFinished(2000);
-        }
-    }
-    const QString& address() const { return address_; }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
-
 PrivateBus& privateBus()
 {
     static PrivateBus bus;

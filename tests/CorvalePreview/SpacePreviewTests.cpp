@@ -5,6 +5,7 @@
 #include "CorvalePreview/host/SpacePreviewRegistration.h"
 #include "CorvalePreview/host/SpacePreviewService.h"
 #include "tests/CorvalePreview/PreviewFixture.h"
+#include "tests/support/PrivateBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -19,14 +20,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <sys/prctl.h>
-
 #include <csignal>
 #include <iostream>
 
 namespace corvale {
 namespace {
 
+using test::PrivateBus;
 using test::ScratchFolder;
 using test::ZipBuilder;
 using test::waitUntil;
@@ -36,54 +36,6 @@ using Registration = SpacePreviewRegistration;
 const QString interfaceName = NautilusPreviewerAdaptor::interfaceName;
 
 QString uriOf(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())).toString(); }
-
-// A session bus of the test's own, its socket in a scratch folder. Given a services folder,
-// it starts services from there alone, with the environment they are to get.
-class PrivateBus {
-public:
-    PrivateBus() : PrivateBus(QString(), QProcessEnvironment::systemEnvironment()) {}
-    PrivateBus(const QString& servicesFolder, const QProcessEnvironment& environment)
-    {
-        const QString socketFolder = QString::fromStdString(scratch_.path().string());
-        QStringList arguments{QStringLiteral("--nofork"), QStringLiteral("--print-address")};
-        if (servicesFolder.isEmpty()) {
-            arguments << QStringLiteral("--session") << QStringLiteral("--address=unix:dir=") + socketFolder;
-        } else {
-            // No previewer of the system's may answer in our place.
-            const auto configuration = scratch_ / "bus.conf";
-            test::writeFile(configuration, QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                                          "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>\n"
-                                                          "<servicedir>%2</servicedir>\n"
-                                                          "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                                          "<allow own=\"*\"/></policy>\n"
-                                                          "</busconfig>\n")
-                                               .arg(socketFolder, servicesFolder).toStdString());
-            arguments << QStringLiteral("--config-file=") + QString::fromStdString(configuration.string());
-        }
-        daemon_.setProcessEnvironment(environment);
-        // A test that aborts runs no destructors: the daemon still ends with it.
-        daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        daemon_.start(QStringLiteral("dbus-daemon"), arguments);
-        if (daemon_.waitForStarted(5000) && daemon_.waitForReadyRead(5000))
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        // SIGTERM lets the daemon remove its socket; SIGKILL would leave it behind.
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(5000)) {
-            daemon_.kill();
-            daemon_.waitForFinished(2000);
-        }
-    }
-    const QString& address() const { return address_; }
-
-private:
-    ScratchFolder scratch_;
-    QProcess daemon_;
-    QString address_;
-};
 
 PrivateBus& sharedBus()
 {
