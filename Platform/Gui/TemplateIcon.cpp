@@ -68,12 +68,22 @@ QPixmap TemplateIcon::pixmap(const QSizeF& size, qreal devicePixelRatio, const Q
     return result;
 }
 
+QSizeF TemplateIcon::naturalSize() const
+{
+    // Large enough that the proportions are exact to well under a pixel at any size drawn,
+    // small enough that measuring is cheap.
+    constexpr int probe = 256;
+    if (!proportions_->has_value())
+        *proportions_ = QSizeF(shape_.actualSize(QSize(probe, probe)));
+    return **proportions_;
+}
+
 void TemplateIcon::paint(QPainter& painter, const QRectF& rect, const QColor& tint) const
 {
     if (isNull() || rect.isEmpty())
         return;
     // Fit the artwork's own proportions into the rectangle.
-    QSizeF natural = shape_.actualSize(QSize(1024, 1024));
+    QSizeF natural = naturalSize();
     if (natural.isEmpty())
         natural = rect.size();
     const QSizeF fitted = natural.scaled(rect.size(), Qt::KeepAspectRatio);

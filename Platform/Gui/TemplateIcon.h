@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -19,7 +20,7 @@ namespace corvale {
 class TemplateIcon {
 public:
     TemplateIcon() = default;
-    explicit TemplateIcon(QIcon shape) : shape_(std::move(shape)) {}
+    explicit TemplateIcon(QIcon shape) : shape_(std::move(shape)), proportions_(std::make_shared<std::optional<QSizeF>>()) {}
 
     bool isNull() const { return shape_.isNull(); }
     const QIcon& shape() const { return shape_; }
@@ -32,7 +33,12 @@ public:
     QIcon tinted(const QColor& tint) const;
 
 private:
+    QSizeF naturalSize() const;
+
     QIcon shape_;
+    // Asking an SVG icon for its size renders it, which cost milliseconds on every paint; the
+    // answer is kept, and shared by the copies.
+    std::shared_ptr<std::optional<QSizeF>> proportions_;
 };
 
 // Resource folder of our artwork.
