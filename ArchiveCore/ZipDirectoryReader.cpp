@@ -394,7 +394,7 @@ void decodeHeaders(const FileHandle& file, std::uint64_t offset, const Directory
 // Touches freshly reserved storage from several threads at once: on a large directory, the
 // kernel filling in the pages of the entry array one fault at a time is a good part of the
 // whole listing. Only a hint; without support nothing happens.
-constexpr std::size_t prefaultMinimum = std::size_t{8} << 20;
+constexpr std::size_t prefaultMinimum = std::size_t{1} << 20;
 
 // The whole pages of some storage, cut into parts for several threads; no parts when the
 // storage is too small to be worth it.

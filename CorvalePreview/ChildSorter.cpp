@@ -1,8 +1,11 @@
 #include "CorvalePreview/ChildSorter.h"
 
+#include "ArchiveCore/ParallelWork.h"
+
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 
 namespace corvale {
@@ -113,11 +116,19 @@ ChildSorter::NameKeys ChildSorter::nameKeysOf(const ArchiveNode& folder, const Q
 
 bool ChildSorter::risesByNumbersAlone(std::span<const ArchiveNode* const> children)
 {
-    for (std::size_t i = 1; i < children.size(); ++i) {
-        if (!aboveByNumber(children[i - 1]->name(), children[i]->name()))
-            return false;
-    }
-    return true;
+    // Each pair is checked on its own, so a large folder is checked in pieces at once: it
+    // stands between a read and the first rows.
+    constexpr std::size_t pairsPerChunk = 8192;
+    const std::size_t pairs = children.empty() ? 0 : children.size() - 1;
+    std::atomic<bool> rises {true};
+    parallelForChunks((pairs + pairsPerChunk - 1) / pairsPerChunk, [&](std::size_t chunk) {
+        const std::size_t end = std::min(pairs, (chunk + 1) * pairsPerChunk);
+        for (std::size_t i = chunk * pairsPerChunk; i < end && rises.load(std::memory_order_relaxed); ++i) {
+            if (!aboveByNumber(children[i]->name(), children[i + 1]->name()))
+                rises.store(false, std::memory_order_relaxed);
+        }
+    });
+    return rises.load();
 }
 
 bool ChildSorter::risesByNumbers(const NodeRef& folder)

@@ -1,5 +1,6 @@
 #include "tests/CorvalePreview/PreviewFixture.h"
 
+#include "ArchiveCore/ParallelWork.h"
 #include "CorvalePreview/ChildSorter.h"
 #include "CorvalePreview/FinderHeaderCell.h"
 
@@ -222,6 +223,31 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberedCase{{"v1", "v1.5"}, false},         // no digit where they differ
                       NumberedCase{{std::string("n") + std::string(250, '9'), std::string("n1") + std::string(250, '0')}, false}),
     [](const ::testing::TestParamInfo<NumberedCase>& info) { return "Case" + std::to_string(info.index); });
+
+NodeRef folderOf(const std::vector<std::string>& names)
+{
+    std::vector<ArchiveEntry> entries;
+    for (const std::string& name : names)
+        entries.push_back(file(name, 1, 1));
+    return buildTree(std::move(entries));
+}
+
+// A large folder is checked in pieces on several threads: one pair out of order anywhere,
+// at the ends or where one piece meets the next, must still be seen.
+TEST(ChildSorterTest, OnePairOutOfOrderInALargeFolderIsSeenWherever)
+{
+    constexpr std::size_t count = 30000;
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{7}}) {
+        setParallelThreadCount(threads);
+        EXPECT_TRUE(ChildSorter::risesByNumbersAlone(folderOf(numbered("file", int(count), ".txt"))->children())) << threads << " threads";
+        for (const std::size_t swapped : {std::size_t{0}, std::size_t{8190}, std::size_t{8191}, std::size_t{8192}, std::size_t{16383}, count - 2}) {
+            std::vector<std::string> names = numbered("file", int(count), ".txt");
+            std::swap(names[swapped], names[swapped + 1]);
+            EXPECT_FALSE(ChildSorter::risesByNumbersAlone(folderOf(names)->children())) << "pair " << swapped << " swapped, " << threads << " threads";
+        }
+    }
+    setParallelThreadCount(0);
+}
 
 }  // namespace
 }  // namespace corvale
