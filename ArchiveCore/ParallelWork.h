@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace corvale {
 
@@ -36,5 +38,32 @@ void runAlongside(std::size_t parts, const std::function<void(std::size_t part)>
 // outputs are formatted in parallel and still written in order, with little held at once.
 void forEachChunkInOrder(std::size_t chunks, const std::function<void(std::size_t chunk, std::string& text)>& produce,
                          const std::function<void(std::string& text)>& consume);
+
+// Sorts as std::stable_sort does, and to the same order whatever the number of threads: a
+// large list is sorted in consecutive pieces on several threads, which are then merged
+// pairwise, the earlier piece first among equals. `less` is called from several threads.
+template <typename T, typename Less>
+void parallelStableSort(std::vector<T>& values, Less less)
+{
+    constexpr std::size_t smallestPiece = 16384;
+    const std::size_t pieces = std::min(parallelThreadCount(), values.size() / smallestPiece);
+    if (pieces <= 1) {
+        std::stable_sort(values.begin(), values.end(), less);
+        return;
+    }
+    std::vector<std::size_t> bounds(pieces + 1);
+    for (std::size_t piece = 0; piece <= pieces; ++piece)
+        bounds[piece] = values.size() * piece / pieces;
+    const auto at = [&](std::size_t piece) { return values.begin() + static_cast<std::ptrdiff_t>(bounds[std::min(piece, pieces)]); };
+    parallelForChunks(pieces, [&](std::size_t piece) { std::stable_sort(at(piece), at(piece + 1), less); });
+    for (std::size_t width = 1; width < pieces; width *= 2) {
+        const std::size_t merges = (pieces + 2 * width - 1) / (2 * width);
+        parallelForChunks(merges, [&](std::size_t merge) {
+            const std::size_t first = merge * 2 * width;
+            if (first + width < pieces)
+                std::inplace_merge(at(first), at(first + width), at(first + 2 * width), less);
+        });
+    }
+}
 
 }  // namespace corvale

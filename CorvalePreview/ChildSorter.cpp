@@ -200,35 +200,35 @@ std::vector<const ArchiveNode*> ChildSorter::sorted(const NodeRef& folder, const
             std::reverse(result.begin(), result.end());
         return result;
     }
-    const auto& keys = nameKeys(folder);
     std::vector<std::uint32_t> order(children.size());
     std::iota(order.begin(), order.end(), 0u);
-    const auto byName = [&](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]) < 0; };
+    // A folder of numbered names is in name order as it stands, so its places break ties
+    // without a single collation key.
+    const bool placesAreNameOrder = risesByNumbers(folder);
+    const NameKeys noKeys;
+    const NameKeys& keys = placesAreNameOrder ? noKeys : nameKeys(folder);
+    const auto byName = [&](std::uint32_t a, std::uint32_t b) { return placesAreNameOrder ? a < b : keys[a].compare(keys[b]) < 0; };
 
     if (descriptor.key == SortDescriptor::sizeKey) {
         std::vector<std::uint64_t> sizes(children.size());
         for (std::size_t i = 0; i < children.size(); ++i)
             sizes[i] = sizeOf(*children[i]);
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return sizes[a] != sizes[b] ? sizes[a] < sizes[b] : byName(a, b);
-        });
+        parallelStableSort(order, [&](std::uint32_t a, std::uint32_t b) { return sizes[a] != sizes[b] ? sizes[a] < sizes[b] : byName(a, b); });
     } else if (descriptor.key == SortDescriptor::dateKey) {
         std::vector<std::int64_t> dates(children.size());
         for (std::size_t i = 0; i < children.size(); ++i)
             dates[i] = dateOf(*children[i]);
         // Equal dates fall back to plain code-point order, not to the collation; UTF-8 byte
         // order is code-point order.
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        parallelStableSort(order, [&](std::uint32_t a, std::uint32_t b) {
             return dates[a] != dates[b] ? dates[a] < dates[b] : children[a]->name() < children[b]->name();
         });
     } else if (descriptor.key == SortDescriptor::kindKey) {
         const std::vector<std::uint32_t> ranks = kindRanks(children);
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return ranks[a] != ranks[b] ? ranks[a] < ranks[b] : byName(a, b);
-        });
+        parallelStableSort(order, [&](std::uint32_t a, std::uint32_t b) { return ranks[a] != ranks[b] ? ranks[a] < ranks[b] : byName(a, b); });
     } else if (!std::is_sorted(order.begin(), order.end(), byName)) {
         // Archives are often stored in name order already; one pass finds out.
-        std::stable_sort(order.begin(), order.end(), byName);
+        parallelStableSort(order, byName);
     }
 
     std::vector<const ArchiveNode*> result;

@@ -240,5 +240,25 @@ TEST(ParallelWork, AFailureEndsTheStepAndReachesTheCaller)
                  std::runtime_error);
 }
 
+// Sorting in pieces must give std::stable_sort's order exactly: equal keys keep their order,
+// whatever the number of threads and wherever the pieces meet.
+TEST(ParallelWork, AParallelStableSortKeepsTheOrderOfEqualKeys)
+{
+    for (const std::size_t size : {std::size_t{100}, std::size_t{16384 * 2 - 1}, std::size_t{200003}}) {
+        std::vector<std::pair<int, std::size_t>> values;  // (key, original place)
+        for (std::size_t i = 0; i < size; ++i)
+            values.emplace_back(int((i * 7919) % 13), i);  // few keys, so ties everywhere
+        const auto byKey = [](const auto& a, const auto& b) { return a.first < b.first; };
+        auto expected = values;
+        std::stable_sort(expected.begin(), expected.end(), byKey);
+        for (const std::size_t threads : {std::size_t{1}, std::size_t{3}, std::size_t{16}}) {
+            const ThreadCount count(threads);
+            auto sorted = values;
+            parallelStableSort(sorted, byKey);
+            EXPECT_TRUE(sorted == expected) << size << " values, " << threads << " threads";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvale

@@ -10,6 +10,11 @@
 namespace corvale {
 namespace {
 
+struct ThreadCountForTest {
+    explicit ThreadCountForTest(std::size_t count) { setParallelThreadCount(count); }
+    ~ThreadCountForTest() { setParallelThreadCount(0); }
+};
+
 ArchiveEntry file(std::string path, std::uint64_t size, std::optional<std::int64_t> date)
 {
     ArchiveEntry entry;
@@ -232,13 +237,38 @@ NodeRef folderOf(const std::vector<std::string>& names)
     return buildTree(std::move(entries));
 }
 
+// A folder of numbered names needs no collation keys: its own order breaks ties, here in a
+// folder large enough to be sorted in pieces, whose sizes tie in runs.
+TEST(ChildSorterTest, TiesInANumberedFolderFollowTheNumbers)
+{
+    constexpr int count = 40000;
+    std::vector<ArchiveEntry> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back(file("IMG_" + std::to_string(i) + ".jpg", std::uint64_t(i % 3), 1));
+    const NodeRef root = buildTree(std::move(entries));
+    ChildSorter sorter(fakeKind, QLocale(QLocale::English, QLocale::UnitedStates));
+    const ThreadCountForTest threads(7);
+    for (const bool ascending : {true, false}) {
+        const std::vector<const ArchiveNode*> rows = sorter.sorted(root, {QStringLiteral("size"), ascending});
+        ASSERT_EQ(rows.size(), std::size_t(count));
+        std::vector<const ArchiveNode*> expected;
+        for (const std::uint64_t size : {0, 1, 2})
+            for (int i = 0; i < count; ++i)
+                if (std::uint64_t(i % 3) == size)
+                    expected.push_back(root->children()[std::size_t(i)]);
+        if (!ascending)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_TRUE(rows == expected) << (ascending ? "ascending" : "descending");
+    }
+}
+
 // A large folder is checked in pieces on several threads: one pair out of order anywhere,
 // at the ends or where one piece meets the next, must still be seen.
 TEST(ChildSorterTest, OnePairOutOfOrderInALargeFolderIsSeenWherever)
 {
     constexpr std::size_t count = 30000;
     for (const std::size_t threads : {std::size_t{1}, std::size_t{7}}) {
-        setParallelThreadCount(threads);
+        const ThreadCountForTest threadCount(threads);
         EXPECT_TRUE(ChildSorter::risesByNumbersAlone(folderOf(numbered("file", int(count), ".txt"))->children())) << threads << " threads";
         for (const std::size_t swapped : {std::size_t{0}, std::size_t{8190}, std::size_t{8191}, std::size_t{8192}, std::size_t{16383}, count - 2}) {
             std::vector<std::string> names = numbered("file", int(count), ".txt");
@@ -246,7 +276,6 @@ TEST(ChildSorterTest, OnePairOutOfOrderInALargeFolderIsSeenWherever)
             EXPECT_FALSE(ChildSorter::risesByNumbersAlone(folderOf(names)->children())) << "pair " << swapped << " swapped, " << threads << " threads";
         }
     }
-    setParallelThreadCount(0);
 }
 
 }  // namespace
