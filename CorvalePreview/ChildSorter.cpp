@@ -168,14 +168,23 @@ std::vector<std::uint32_t> ChildSorter::kindRanks(std::span<const ArchiveNode* c
     QHash<QString, std::uint32_t> kindIndex;
     std::vector<QString> kinds;
     std::vector<std::uint32_t> indexOfChild(children.size());
+    // Kind texts are shared copies, and neighbours mostly share one: the very text of the row
+    // before needs no hashing. That text is held, so that its storage cannot be reused.
+    QString previousKind;
+    std::uint32_t previousIndex = 0;
     for (std::size_t i = 0; i < children.size(); ++i) {
         const QString kind = kindText_(*children[i]);
+        if (!kind.isEmpty() && kind.constData() == previousKind.constData()) {
+            indexOfChild[i] = previousIndex;
+            continue;
+        }
         auto found = kindIndex.constFind(kind);
         if (found == kindIndex.constEnd()) {
             found = kindIndex.insert(kind, std::uint32_t(kinds.size()));
             kinds.push_back(kind);
         }
-        indexOfChild[i] = *found;
+        indexOfChild[i] = previousIndex = *found;
+        previousKind = kind;
     }
     std::vector<std::uint32_t> order(kinds.size());
     std::iota(order.begin(), order.end(), 0u);
