@@ -225,13 +225,15 @@ std::vector<const ArchiveNode*> ChildSorter::sorted(const NodeRef& folder, const
         parallelStableSort(order, [&](std::uint32_t a, std::uint32_t b) { return sizes[a] != sizes[b] ? sizes[a] < sizes[b] : byName(a, b); });
     } else if (descriptor.key == SortDescriptor::dateKey) {
         std::vector<std::int64_t> dates(children.size());
-        for (std::size_t i = 0; i < children.size(); ++i)
+        std::vector<std::string_view> names(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i) {
             dates[i] = dateOf(*children[i]);
+            names[i] = children[i]->name();
+        }
         // Equal dates fall back to plain code-point order, not to the collation; UTF-8 byte
-        // order is code-point order.
-        parallelStableSort(order, [&](std::uint32_t a, std::uint32_t b) {
-            return dates[a] != dates[b] ? dates[a] < dates[b] : children[a]->name() < children[b]->name();
-        });
+        // order is code-point order. The names are gathered first: archives stamp whole
+        // folders with one date, and then every comparison is a name's.
+        parallelStableSort(order, [&](std::uint32_t a, std::uint32_t b) { return dates[a] != dates[b] ? dates[a] < dates[b] : names[a] < names[b]; });
     } else if (descriptor.key == SortDescriptor::kindKey) {
         const std::vector<std::uint32_t> ranks = kindRanks(children);
         parallelStableSort(order, [&](std::uint32_t a, std::uint32_t b) { return ranks[a] != ranks[b] ? ranks[a] < ranks[b] : byName(a, b); });
