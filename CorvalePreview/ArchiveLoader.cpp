@@ -4,7 +4,25 @@
 #include "ArchiveCore/ParallelWork.h"
 #include "Platform/Core/PoolTask.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
 namespace corvale {
+
+// Reads have threads of their own. On Qt's global pool, which also does painting work, a read
+// could wait for a thread and landed on another one nearly every time, each with a heap of
+// its own to fault in page by page: a third of a large read. Two threads let a new read start
+// beside a cancelled one still winding down; sequential reads always reuse the first.
+QThreadPool* ArchiveLoader::readerPool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(2);
+    }
+    return pool;
+}
 
 NodeRef ArchiveLoader::loadArchive(const std::filesystem::path& archive, const CancellationFlag* flag)
 {
@@ -17,7 +35,7 @@ void ArchiveLoader::start(QObject* context, const std::filesystem::path& archive
                           Apply apply)
 {
     runOnPool(
-        context,
+        readerPool(), context,
         [archive, flag, collationLocale]() -> Result {
             try {
                 NodeRef root = loadArchive(archive, flag.get());

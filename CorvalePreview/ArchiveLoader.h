@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+class QThreadPool;
+
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -30,9 +32,12 @@ public:
     // for (the ZIP directory read is short and does not consult the flag), then the tree.
     static NodeRef loadArchive(const std::filesystem::path& archive, const CancellationFlag* flag);
 
-    // Starts loadArchive on the global thread pool and returns at once. `apply` runs on the
+    // Starts loadArchive on a thread kept for archive reads and returns at once. `apply` runs on the
     // thread of `context` once the read ends, and never after `context` is destroyed.
     static void start(QObject* context, const std::filesystem::path& archive, CancellationFlagRef flag, const QLocale& collationLocale, Apply apply);
+
+    // The threads those reads run on.
+    static QThreadPool* readerPool();
 };
 
 }  // namespace corvale

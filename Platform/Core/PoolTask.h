@@ -2,6 +2,7 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <type_traits>
@@ -9,11 +10,11 @@
 
 namespace corvale {
 
-// Runs `work` on the global thread pool and hands its result to `apply` on the thread of
-// `context` once it is done, never after `context` is destroyed. Only what `work` captured
-// goes to the pool, only its result comes back.
+// Runs `work` on `pool` and hands its result to `apply` on the thread of `context` once it is
+// done, never after `context` is destroyed. Only what `work` captured goes to the pool, only
+// its result comes back.
 template <typename Work, typename Apply>
-void runOnPool(QObject* context, Work work, Apply apply)
+void runOnPool(QThreadPool* pool, QObject* context, Work work, Apply apply)
 {
     using Result = std::invoke_result_t<Work>;
     auto* watcher = new QFutureWatcher<Result>(context);
@@ -23,7 +24,14 @@ void runOnPool(QObject* context, Work work, Apply apply)
         watcher->deleteLater();
         apply(std::move(result));
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(pool, std::move(work)));
+}
+
+// The same on the global thread pool.
+template <typename Work, typename Apply>
+void runOnPool(QObject* context, Work work, Apply apply)
+{
+    runOnPool(QThreadPool::globalInstance(), context, std::move(work), std::move(apply));
 }
 
 }  // namespace corvale

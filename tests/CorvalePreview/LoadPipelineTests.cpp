@@ -161,7 +161,7 @@ TEST_F(LoadPipelineTest, ZipResultOfAnEarlierRequestIsDropped)
     }
     ASSERT_TRUE(test::waitUntil([&] { return controller->display() == Display::browsing; }));
     // Give the first read every chance to arrive after the second.
-    QThreadPool::globalInstance()->waitForDone();
+    test::waitForReads();
     QCoreApplication::processEvents();
     EXPECT_EQ(names(), (std::vector<std::string>{"new.txt"}));
     EXPECT_EQ(*controller->archiveURL(), second);
@@ -178,7 +178,7 @@ TEST_F(LoadPipelineTest, LibarchiveReadCancelledByANewRequestIsOnlyLogged)
         request(tar);
         request(zip);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    test::waitForReads();
     ASSERT_TRUE(test::waitUntil([&] { return controller->display() == Display::browsing && log.contains("Archive read cancelled"); }));
     EXPECT_EQ(names(), (std::vector<std::string>{"next.txt"}));
     EXPECT_TRUE(controller->view().errorView()->isHidden());
@@ -193,7 +193,7 @@ TEST_F(LoadPipelineTest, FailureOfAStaleReadIsDropped)
         request(scratch / "bad.zip");
         request(smallZip("good.zip", {"fine.txt"}));
     }
-    QThreadPool::globalInstance()->waitForDone();
+    test::waitForReads();
     ASSERT_TRUE(test::waitUntil([&] { return controller->display() == Display::browsing; }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(controller->view().errorView()->isHidden());
@@ -211,7 +211,7 @@ TEST_F(LoadPipelineTest, ClosingWhileReadingCancelsAndDropsTheResult)
         controller->viewWillDisappear();
         EXPECT_TRUE(controller->loadCancel()->isCancelled()) << "the field keeps the flag";
     }
-    QThreadPool::globalInstance()->waitForDone();
+    test::waitForReads();
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(log.contains("Preview closing: cancelling archive read"));
@@ -224,7 +224,7 @@ TEST_F(LoadPipelineTest, ClosingWhileReadingCancelsAndDropsTheResult)
         request(tarWith("closing.tar", 10));
         controller->viewWillDisappear();
     }
-    QThreadPool::globalInstance()->waitForDone();
+    test::waitForReads();
     ASSERT_TRUE(test::waitUntil([&] { return log.contains("Archive read cancelled"); }));
     EXPECT_EQ(controller->display(), Display::loading);
 }
@@ -237,7 +237,7 @@ TEST_F(LoadPipelineTest, ControllerDestroyedWhileReadingIsNotTouched)
         request(smallZip("gone.zip"));
         controller.reset();
     }
-    QThreadPool::globalInstance()->waitForDone();
+    test::waitForReads();
     QCoreApplication::processEvents();
     SUCCEED();
 }
@@ -253,7 +253,7 @@ TEST_F(LoadPipelineTest, ReadEndedByTheClosingWindowIsLoggedAfterTheController)
         controller->viewWillDisappear();
         controller.reset();
     }
-    QThreadPool::globalInstance()->waitForDone();
+    test::waitForReads();
     EXPECT_TRUE(test::waitUntil([&] { return log.contains("Archive read cancelled"); }, 3000));
 }
 
@@ -271,7 +271,7 @@ TEST_F(LoadPipelineTest, ANewRequestStopsTheSpinnerOfTheReadItCancels)
         EXPECT_EQ(controller->display(), Display::prompt);
         EXPECT_FALSE(controller->view().spinner()->isAnimating()) << "while the next read is still waiting";
     }
-    QThreadPool::globalInstance()->waitForDone();
+    test::waitForReads();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(controller->display(), Display::prompt);

@@ -337,7 +337,7 @@ TEST_F(PaneAfterMoveTest, APictureOnItsWayIsCancelledByTheMove)
         controller->rootClicked();
         EXPECT_FALSE(pane().isLoadPending());
     }
-    QThreadPool::globalInstance()->waitForDone();
+    test::waitForReads();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(paneIsEmpty());
@@ -357,7 +357,7 @@ TEST_F(PaneAfterMoveTest, ANewArchiveEmptiesThePaneAndCancelsItsPicture)
         EXPECT_FALSE(pane().isLoadPending()) << "the old archive's picture is no longer wanted";
         EXPECT_TRUE(paneIsEmpty());
     }
-    QThreadPool::globalInstance()->waitForDone();
+    test::waitForReads();
     ASSERT_TRUE(test::waitUntil([&] { return controller->display() == PreviewViewController::Display::browsing; }));
     EXPECT_EQ(names(), (std::vector<std::string>{"nested.txt"}));
     EXPECT_TRUE(paneIsEmpty()) << pane().nameText().toStdString();

@@ -4,17 +4,18 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include "CorvalePreview/ArchiveLoader.h"
 #include "tests/CorvalePreview/PreviewFixture.h"
 
 namespace corvale::test {
 
-// Keeps every thread of the global pool busy until released, so that a test decides when
-// the reads it started actually run: after a second request, or after the preview closed.
+// Keeps every thread of the archive reads' pool busy until released, so that a test decides
+// when the reads it started actually run: after a second request, or after the preview closed.
 class PoolBlocker {
 public:
     PoolBlocker()
     {
-        QThreadPool* pool = QThreadPool::globalInstance();
+        QThreadPool* pool = ArchiveLoader::readerPool();
         count_ = pool->maxThreadCount();
         for (int i = 0; i < count_; ++i)
             pool->start([this] {
@@ -38,6 +39,13 @@ private:
     QSemaphore started_;
     QSemaphore gate_;
 };
+
+// Waits until every archive read started so far, and every other pool task, has ended.
+inline void waitForReads()
+{
+    ArchiveLoader::readerPool()->waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
+}
 
 // Collects the messages of the preview's logging category while it lives.
 class LogCapture {
