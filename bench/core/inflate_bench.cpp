@@ -1,10 +1,11 @@
 // Throughput of streamZipEntry on a 200 MB deflated member against zlib's own raw inflate of
-// the same bytes from memory:  inflate_bench [WORK_DIR]
+// the same bytes from memory:  inflate_bench [WORK_DIR]. Medians of runs taking turns.
 #include "ArchiveCore/ZipDirectoryReader.h"
 #include "ArchiveCore/ZipEntryReader.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -71,13 +72,15 @@ void writeZip(const std::filesystem::path& path, const std::string& data, const 
 
 double secondsOf(auto&& work)
 {
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -92,7 +95,7 @@ int main(int argc, char** argv)
     writeZip(zip, data, compressed);
 
     std::vector<unsigned char> output(262144);
-    const double zlibSeconds = secondsOf([&] {
+    const auto zlibInflate = [&] {
         z_stream stream{};
         inflateInit2(&stream, -MAX_WBITS);
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
@@ -104,17 +107,27 @@ int main(int argc, char** argv)
             status = inflate(&stream, Z_NO_FLUSH);
         }
         inflateEnd(&stream);
-    });
-
+    };
     const auto entries = corvale::readZipDirectory(zip);
     std::uint64_t delivered = 0;
-    const double streamSeconds = secondsOf([&] {
+    const auto memberRead = [&] {
         delivered = 0;
         corvale::streamZipEntry(entries.at(0), zip, [&](std::span<const std::uint8_t> chunk) { delivered += chunk.size(); });
-    });
+    };
+    // The two take turns, so that a change in the machine's speed falls on both; each pair
+    // gives a ratio, and the median of those is reported.
+    constexpr int runs = 9;
+    std::vector<double> zlibTimes, streamTimes, ratios;
+    for (int run = 0; run < runs; ++run) {
+        zlibTimes.push_back(secondsOf(zlibInflate));
+        streamTimes.push_back(secondsOf(memberRead));
+        ratios.push_back(streamTimes.back() / zlibTimes.back());
+    }
+    const double zlibSeconds = median(zlibTimes);
+    const double streamSeconds = median(streamTimes);
     std::printf("member: %zu bytes, %zu compressed\n", data.size(), compressed.size());
     std::printf("zlib raw inflate (memory)  %.3f s  %.0f MB/s\n", zlibSeconds, data.size() / zlibSeconds / 1e6);
-    std::printf("streamZipEntry (file)      %.3f s  %.0f MB/s  (%+.1f %%)%s\n", streamSeconds, data.size() / streamSeconds / 1e6,
-                (streamSeconds - zlibSeconds) * 100 / zlibSeconds, delivered == data.size() ? "" : "  WRONG LENGTH");
+    std::printf("streamZipEntry (file)      %.3f s  %.0f MB/s  (%+.1f %% by the median of %d paired runs)%s\n", streamSeconds,
+                data.size() / streamSeconds / 1e6, (median(ratios) - 1) * 100, runs, delivered == data.size() ? "" : "  WRONG LENGTH");
     return delivered == data.size() ? 0 : 1;
 }
