@@ -1,5 +1,6 @@
 // Throughput of streamZipEntry on a 200 MB deflated member against zlib's own raw inflate of
-// the same bytes from memory:  inflate_bench [WORK_DIR]. Medians of runs taking turns.
+// the same bytes from memory, without and with the CRC-32 the reader checks:
+// inflate_bench [WORK_DIR]. Medians of runs taking turns.
 #include "ArchiveCore/ZipDirectoryReader.h"
 #include "ArchiveCore/ZipEntryReader.h"
 
@@ -95,7 +96,8 @@ int main(int argc, char** argv)
     writeZip(zip, data, compressed);
 
     std::vector<unsigned char> output(262144);
-    const auto zlibInflate = [&] {
+    uLong checksum = 0;
+    const auto zlibInflate = [&](bool withChecksum) {
         z_stream stream{};
         inflateInit2(&stream, -MAX_WBITS);
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
@@ -105,6 +107,8 @@ int main(int argc, char** argv)
             stream.next_out = output.data();
             stream.avail_out = static_cast<uInt>(output.size());
             status = inflate(&stream, Z_NO_FLUSH);
+            if (withChecksum)
+                checksum = crc32_z(checksum, output.data(), output.size() - stream.avail_out);
         }
         inflateEnd(&stream);
     };
@@ -117,17 +121,24 @@ int main(int argc, char** argv)
     // The two take turns, so that a change in the machine's speed falls on both; each pair
     // gives a ratio, and the median of those is reported.
     constexpr int runs = 9;
-    std::vector<double> zlibTimes, streamTimes, ratios;
+    // The reader checks every member's CRC-32, which raw inflate does not: the second yardstick
+    // does the same work with zlib alone.
+    std::vector<double> zlibTimes, checkedTimes, streamTimes, ratios, checkedRatios;
     for (int run = 0; run < runs; ++run) {
-        zlibTimes.push_back(secondsOf(zlibInflate));
+        zlibTimes.push_back(secondsOf([&] { zlibInflate(false); }));
+        checkedTimes.push_back(secondsOf([&] { zlibInflate(true); }));
         streamTimes.push_back(secondsOf(memberRead));
         ratios.push_back(streamTimes.back() / zlibTimes.back());
+        checkedRatios.push_back(streamTimes.back() / checkedTimes.back());
     }
     const double zlibSeconds = median(zlibTimes);
+    const double checkedSeconds = median(checkedTimes);
     const double streamSeconds = median(streamTimes);
     std::printf("member: %zu bytes, %zu compressed\n", data.size(), compressed.size());
     std::printf("zlib raw inflate (memory)  %.3f s  %.0f MB/s\n", zlibSeconds, data.size() / zlibSeconds / 1e6);
-    std::printf("streamZipEntry (file)      %.3f s  %.0f MB/s  (%+.1f %% by the median of %d paired runs)%s\n", streamSeconds,
-                data.size() / streamSeconds / 1e6, (median(ratios) - 1) * 100, runs, delivered == data.size() ? "" : "  WRONG LENGTH");
+    std::printf("zlib inflate + crc32       %.3f s  %.0f MB/s\n", checkedSeconds, data.size() / checkedSeconds / 1e6);
+    std::printf("streamZipEntry (file)      %.3f s  %.0f MB/s  (%+.1f %% against raw inflate, %+.1f %% against inflate + crc32, medians of %d paired runs)%s\n",
+                streamSeconds, data.size() / streamSeconds / 1e6, (median(ratios) - 1) * 100, (median(checkedRatios) - 1) * 100, runs,
+                delivered == data.size() ? "" : "  WRONG LENGTH");
     return delivered == data.size() ? 0 : 1;
 }
