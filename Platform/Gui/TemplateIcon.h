@@ -20,7 +20,7 @@ namespace corvale {
 class TemplateIcon {
 public:
     TemplateIcon() = default;
-    explicit TemplateIcon(QIcon shape) : shape_(std::move(shape)), proportions_(std::make_shared<std::optional<QSizeF>>()) {}
+    explicit TemplateIcon(QIcon shape) : shape_(std::move(shape)) {}
 
     bool isNull() const { return shape_.isNull(); }
     const QIcon& shape() const { return shape_; }
@@ -38,7 +38,7 @@ private:
     QIcon shape_;
     // Asking an SVG icon for its size renders it, which cost milliseconds on every paint; the
     // answer is kept, and shared by the copies.
-    std::shared_ptr<std::optional<QSizeF>> proportions_;
+    std::shared_ptr<std::optional<QSizeF>> proportions_ = std::make_shared<std::optional<QSizeF>>();
 };
 
 // Resource folder of our artwork.

@@ -99,6 +99,31 @@ TEST(TemplateIcon, TakesItsColourWhenDrawn)
     EXPECT_FALSE(templateIcon(QStringLiteral("no-such-artwork")).has_value());
 }
 
+// Drawn into a square, a wide shape keeps its proportions, centred; a copy draws the same.
+TEST(TemplateIcon, KeepsItsProportionsInAnyRectangle)
+{
+    test::ScratchFolder scratch;
+    const auto path = scratch / "wide.svg";
+    test::writeFile(path, R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><rect x="0" y="0" width="20" height="10" fill="#000"/></svg>)");
+    const TemplateIcon icon{QIcon(QString::fromStdString(path.string()))};
+    const auto drawn = [](const TemplateIcon& which) {
+        QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        which.paint(painter, QRectF(0, 0, 16, 16), Qt::black);
+        painter.end();
+        return image;
+    };
+    const QImage first = drawn(icon);
+    const auto opaque = [&](int x, int y) { return qAlpha(first.pixel(x, y)) > 128; };
+    EXPECT_TRUE(opaque(1, 8) && opaque(14, 8)) << "full width";
+    EXPECT_TRUE(opaque(8, 5) && opaque(8, 10)) << "half the height, centred";
+    EXPECT_FALSE(opaque(8, 2) || opaque(8, 13)) << "clear above and below";
+    const TemplateIcon copy = icon;
+    EXPECT_EQ(drawn(copy), first);
+    EXPECT_EQ(drawn(icon), first) << "the second drawing";
+}
+
 TEST(TextMeasure, WidthGrowsWithTheTextAndTheFont)
 {
     QFont small = QApplication::font();
