@@ -6,12 +6,12 @@
 
 #include <QObject>
 
-class QThreadPool;
-
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <variant>
+
+class QThreadPool;
 
 namespace corvale {
 
@@ -32,8 +32,8 @@ public:
     // for (the ZIP directory read is short and does not consult the flag), then the tree.
     static NodeRef loadArchive(const std::filesystem::path& archive, const CancellationFlag* flag);
 
-    // Starts loadArchive on a thread kept for archive reads and returns at once. `apply` runs on the
-    // thread of `context` once the read ends, and never after `context` is destroyed.
+    // Starts loadArchive on a thread kept for archive reads and returns at once. `apply` runs
+    // on the thread of `context` once the read ends, and never after `context` is destroyed.
     static void start(QObject* context, const std::filesystem::path& archive, CancellationFlagRef flag, const QLocale& collationLocale, Apply apply);
 
     // The threads those reads run on.

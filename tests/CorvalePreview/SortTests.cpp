@@ -186,13 +186,18 @@ struct NumberedCase {
 
 class NumberedNamesTest : public ::testing::TestWithParam<NumberedCase> {};
 
+NodeRef folderOf(const std::vector<std::string>& names)
+{
+    std::vector<ArchiveEntry> entries;
+    for (const std::string& name : names)
+        entries.push_back(file(name, 1, 1));
+    return buildTree(std::move(entries));
+}
+
 TEST_P(NumberedNamesTest, TheShortcutTakesOnlyWhatTheCollationAgreesWith)
 {
     const NumberedCase& c = GetParam();
-    std::vector<ArchiveEntry> entries;
-    for (const std::string& name : c.names)
-        entries.push_back(file(name, 1, 1));
-    const NodeRef root = buildTree(std::move(entries));
+    const NodeRef root = folderOf(c.names);
     EXPECT_EQ(ChildSorter::risesByNumbersAlone(root->children()), c.rises);
     if (!c.rises)
         return;
@@ -228,14 +233,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberedCase{{"v1", "v1.5"}, false},         // no digit where they differ
                       NumberedCase{{std::string("n") + std::string(250, '9'), std::string("n1") + std::string(250, '0')}, false}),
     [](const ::testing::TestParamInfo<NumberedCase>& info) { return "Case" + std::to_string(info.index); });
-
-NodeRef folderOf(const std::vector<std::string>& names)
-{
-    std::vector<ArchiveEntry> entries;
-    for (const std::string& name : names)
-        entries.push_back(file(name, 1, 1));
-    return buildTree(std::move(entries));
-}
 
 // A folder of numbered names needs no collation keys: its own order breaks ties, here in a
 // folder large enough to be sorted in pieces, whose sizes tie in runs.
