@@ -1,6 +1,9 @@
 #include "ArchiveCore/ArchiveFormat.h"
 
 #include <array>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string_view>
 
 namespace corvale {
@@ -44,6 +47,22 @@ ArchiveFormat::Kind kindOf(const std::string& lowerName, const std::string& exte
     return extension == ".zip" ? ArchiveFormat::Kind::zip : ArchiveFormat::Kind::indexed;
 }
 
+// A ZIP file under another name (.jar, .apk, .docx, .odt, .epub, or none at all) starts with
+// a local header, or, when empty, with the end record. Only regular files are opened, and
+// without waiting: a FIFO would block the open for ever.
+bool startsLikeZip(const std::filesystem::path& archive)
+{
+    const int descriptor = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return false;
+    struct stat info;
+    char head[4] = {};
+    const bool zip = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && ::pread(descriptor, head, sizeof head, 0) == sizeof head &&
+                     (std::string_view(head, 4) == std::string_view("PK\x03\x04", 4) || std::string_view(head, 4) == std::string_view("PK\x05\x06", 4));
+    ::close(descriptor);
+    return zip;
+}
+
 }  // namespace
 
 ArchiveFormat ArchiveFormat::of(const std::filesystem::path& archive)
@@ -54,6 +73,8 @@ ArchiveFormat ArchiveFormat::of(const std::filesystem::path& archive)
     ArchiveFormat format;
     format.suffix = lowerAscii(fileName.extension().string());
     format.kind = kindOf(lowerName, format.suffix);
+    if (format.kind == Kind::indexed && startsLikeZip(archive))
+        format.kind = Kind::zip;
     if (const std::string_view* twoPart = findSuffix(lowerName, twoPartTarSuffixes)) {
         format.suffix = std::string(*twoPart);
         format.memberName = name.substr(0, name.size() - twoPart->size());
@@ -65,7 +86,7 @@ ArchiveFormat ArchiveFormat::of(const std::filesystem::path& archive)
 
 bool ArchiveFormat::canHoldEncryptedEntries() const
 {
-    return suffix == ".zip" || suffix == ".7z" || suffix == ".rar";
+    return kind == Kind::zip || suffix == ".7z" || suffix == ".rar";
 }
 
 }  // namespace corvale

@@ -5,9 +5,10 @@
 
 namespace corvale {
 
-// What an archive's file name says about how to read it. This is the one place that looks at
-// archive names: a request (a listing, a preview, an extraction) works it out once and hands
-// it down to the readers and engines it calls.
+// What an archive's file name says about how to read it, and, for a name that says nothing
+// a reader of our own knows, whether its first bytes are a ZIP file's. This is the one place
+// that looks at archive names: a request (a listing, a preview, an extraction) works it out
+// once and hands it down to the readers and engines it calls.
 struct ArchiveFormat {
     enum class Kind {
         zip,            // our own directory and member readers

@@ -1,28 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace corvale {
 
 // Shared between the thread that may cancel a read and the thread that performs it.
-// Once set it stays set.
+// Once set it stays set. Lock-free, so that a signal handler may set it too.
 class CancellationFlag {
 public:
-    void cancel()
-    {
-        std::lock_guard guard(lock_);
-        cancelled_ = true;
-    }
-    bool isCancelled() const
-    {
-        std::lock_guard guard(lock_);
-        return cancelled_;
-    }
+    void cancel() noexcept { cancelled_.store(true, std::memory_order_relaxed); }
+    bool isCancelled() const noexcept { return cancelled_.load(std::memory_order_relaxed); }
 
 private:
-    mutable std::mutex lock_;
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_{false};
 };
 
 using CancellationFlagRef = std::shared_ptr<CancellationFlag>;

@@ -1,5 +1,7 @@
 #include "ArchiveCore/FileHandle.h"
 
+#include "ArchiveCore/NotRegularFileError.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,20 +21,30 @@ namespace {
 
 std::optional<FileHandle> FileHandle::open(const std::filesystem::path& path)
 {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; on a regular
+    // file the flag changes nothing.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
         return std::nullopt;
     struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(descriptor);
-        errno = EISDIR;
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return std::nullopt;
     }
     return FileHandle(descriptor);
 }
 
+void requireRegularFile(const char* path)
+{
+    struct stat info {};
+    if (::stat(path, &info) == 0 && !S_ISREG(info.st_mode))
+        throw NotRegularFileError(path);
+}
+
 FileHandle FileHandle::openOrThrow(const std::filesystem::path& path)
 {
+    requireRegularFile(path.c_str());
     auto handle = open(path);
     if (!handle)
         throwErrno("open");

@@ -1,6 +1,7 @@
 #include "ArchiveCore/LibArchiveSupport.h"
 
 #include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/NotRegularFileError.h"
 #include "ArchiveCore/Utf8Repair.h"
 
 #include <archive.h>
@@ -55,6 +56,7 @@ bool isChecksumWarning(struct archive* handle, int result)
 
 LibArchiveHandle openArchive(const std::filesystem::path& path, bool raw, const std::optional<std::string>& passphrase)
 {
+    requireRegularFile(path.c_str());
     Utf8LocaleGuard locale;
     LibArchiveHandle handle(archive_read_new());
     struct archive* a = handle.get();

@@ -1,6 +1,7 @@
 #include "ArchiveCore/ZipEntryReader.h"
 
 #include "ArchiveCore/FileHandle.h"
+#include "ArchiveCore/ZipMethodDecoder.h"
 
 #include <zlib.h>
 
@@ -110,6 +111,11 @@ bool isReadableZipEntry(const ArchiveEntry& entry)
     return !entry.isEncrypted && !entry.isSymlink && (entry.method == 0 || entry.method == 8);
 }
 
+bool isDecodableZipEntry(const ArchiveEntry& entry)
+{
+    return !entry.isEncrypted && (entry.method == 0 || entry.method == 8 || isOtherDecodableZipMethod(entry.method));
+}
+
 void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, const ByteSink& sink)
 {
     FileHandle file = FileHandle::openOrThrow(archive);
@@ -143,8 +149,12 @@ void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& arch
     };
     if (entry.method == 0)
         copyStored(file, entry.compressedSize, checked);
-    else
+    else if (entry.method == 8)
         inflateRaw(file, entry.compressedSize, checked);
+    else if (isOtherDecodableZipMethod(entry.method))
+        decodeOtherZipMethod(file, entry.compressedSize, entry.method, entry.uncompressedSize, checked);
+    else
+        throw ZipEntryError(ZipEntryError::Code::unsupported);
     if (static_cast<std::uint32_t>(crc) != entry.crc32)
         damaged();
 }

@@ -17,8 +17,13 @@ inline constexpr std::uint64_t previewSizeLimit = 52428800;
 // (method 0) or deflated (method 8). The ZIP writer writes exactly these.
 bool isReadableZipEntry(const ArchiveEntry& entry);
 
-// Reads one member listed by readZipDirectory: method 0 is copied, anything else inflated as
-// raw DEFLATE (callers pass only readable entries). Bytes whose CRC-32 is not the directory's are
+// What a whole-archive extraction writes: every member that is not encrypted and whose
+// method we decode (stored, deflated, bzip2, LZMA, Zstandard, XZ), links included, whose data
+// is the link's text.
+bool isDecodableZipEntry(const ArchiveEntry& entry);
+
+// Reads one member listed by readZipDirectory: method 0 is copied, 8 inflated as raw DEFLATE,
+// the others of isDecodableZipEntry decoded by their own decoders. Bytes whose CRC-32 is not the directory's are
 // damage, found once the last of them has reached the sink. Throws ZipEntryError::damaged,
 // the file layer's std::system_error, or whatever the sink throws.
 void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, const ByteSink& sink);

@@ -2,15 +2,11 @@
 
 namespace corvale {
 
-Engine chooseEngine(const ArchiveFormat& format, bool wholeArchive, bool hasPassword)
+Engine chooseEngine(const ArchiveFormat& format, bool hasPassword)
 {
-    if (format.isRawStream())
-        return Engine::libArchive;
-    if (hasPassword)
-        return Engine::libArchive;
-    if (format.isZip())
+    if (format.isZip() && !hasPassword)
         return Engine::zipWriter;
-    return wholeArchive ? Engine::tarTool : Engine::libArchive;
+    return Engine::libArchive;
 }
 
 }  // namespace corvale

@@ -32,6 +32,8 @@ public:
 
     // Items were given, but every one of them cleans to nothing: nothing is to be written.
     bool selectsNothing() const { return !wholeArchive_ && selections_.empty(); }
+    // No items were given: everything goes under its own path.
+    bool wholeArchive() const { return wholeArchive_; }
     // The entry is to be written; asks no destination.
     bool wants(const Components& components) const;
     // The entry's location, asking the destination function on an item's first entry; none

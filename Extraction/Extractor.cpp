@@ -2,13 +2,12 @@
 
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/NotRegularFileError.h"
 #include "Extraction/EngineChoice.h"
 #include "Extraction/ExtractorError.h"
 #include "Extraction/FileSystemOps.h"
 #include "Extraction/LibArchiveExtraction.h"
 #include "Extraction/SevenZipExtraction.h"
-#include "Extraction/TextCleanup.h"
-#include "Extraction/ToolRunner.h"
 #include "Extraction/UniqueDestination.h"
 #include "Extraction/ZipWriter.h"
 
@@ -19,11 +18,15 @@ namespace corvale {
 
 namespace {
 
+// Anything but a regular file (a FIFO, a device, a folder) would have the readers wait for
+// ever or read what is not an archive; it is refused before anything is made.
 void requireArchive(const std::filesystem::path& archive)
 {
     struct stat info;
     if (::stat(archive.c_str(), &info) != 0)
         throw ExtractorError::missingArchive(archive.string());
+    if (!S_ISREG(info.st_mode))
+        throw NotRegularFileError(archive.string());
 }
 
 // libarchive lists 7z encryption but cannot decrypt it (nor read a listing it encrypts).
@@ -45,8 +48,10 @@ void emptyFolder(const std::filesystem::path& folder)
 // is never hidden behind it.
 class ProgressScope {
 public:
-    ProgressScope(ExtractionInteraction& interaction, const std::filesystem::path& archive) : interaction_(interaction)
+    ProgressScope(ExtractionInteraction& interaction, const std::filesystem::path& archive, const CancellationFlag* cancellation)
+        : interaction_(interaction)
     {
+        progress_.cancellation = cancellation;
         interaction_.showProgress(Extractor::progressText(archive), progress_);
     }
     ~ProgressScope() { interaction_.closeProgress(); }
@@ -81,29 +86,13 @@ void Extractor::extractArchive(const std::filesystem::path& archive, const std::
         extractItems({format.memberName}, archive, folder, std::nullopt);
         return;
     }
-    const std::string& name = format.memberName;
-    ProgressScope scope(interaction_, archive);
-    switch (chooseEngine(format, true, password.has_value())) {
-    case Engine::libArchive:
-        extractWholeWithLibArchive(archive, createFreshFolder(name, folder), password, scope.progress());
-        return;
-    case Engine::zipWriter:
-        extractWholeZip(archive, createFreshFolder(name, folder), scope.progress());
-        return;
-    case Engine::tarTool:
-        break;
-    }
-    extractWithTool(settings_.tarTool, archive, createFreshFolder(name, folder));
-}
-
-void Extractor::extractWholeZip(const std::filesystem::path& archive, const std::filesystem::path& target, ExtractionProgress& progress)
-{
-    // The tool that stood in here wrote code page 437 names as raw bytes, Mac metadata as
-    // files and the dates of another extra field; our own writer gives what the listing
-    // shows. A failure leaves nothing, as the tool's row always did.
+    ProgressScope scope(interaction_, archive, settings_.cancellation.get());
+    const std::filesystem::path target = createFreshFolder(format.memberName, folder);
     std::int64_t skipped = 0;
+    // Whatever ends the extraction early (a damaged archive, a full disk, a cancellation)
+    // takes the new folder with it: half an archive is no result to leave behind.
     try {
-        interaction_.runBlocking([&] { skipped = ZipWriter(archive, settings_.zipWriterThreads, &progress).writeArchive(target); });
+        interaction_.runBlocking([&] { skipped = writeWhole(format, archive, target, password, scope.progress()); });
     } catch (...) {
         removeTree(target);
         throw;
@@ -112,24 +101,13 @@ void Extractor::extractWholeZip(const std::filesystem::path& archive, const std:
         throw ExtractorError::partial(skipped);
 }
 
-void Extractor::extractWholeWithLibArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
-                                           const std::optional<std::string>& password, ExtractionProgress& progress)
+std::int64_t Extractor::writeWhole(const ArchiveFormat& format, const std::filesystem::path& archive, const std::filesystem::path& target,
+                                   const std::optional<std::string>& password, ExtractionProgress& progress)
 {
-    std::int64_t skipped = 0;
+    if (chooseEngine(format, password.has_value()) == Engine::zipWriter)
+        return ZipWriter(archive, settings_.zipWriterThreads, &progress).writeArchive(target);
     const DestinationFunction unused = [](const std::string&, bool) { return std::filesystem::path(); };
-    try {
-        interaction_.runBlocking([&] {
-            skipped = writeWithLibArchive({}, archive, target, target.parent_path(), password, unused, progress, [&] { emptyFolder(target); });
-        });
-    } catch (const LibArchiveError&) {
-        removeTree(target);
-        throw;
-    } catch (const ExtractorError&) {
-        removeTree(target);
-        throw;
-    }
-    if (skipped > 0)
-        throw ExtractorError::partial(skipped);
+    return writeWithLibArchive({}, archive, target, target.parent_path(), password, unused, progress, [&] { emptyFolder(target); });
 }
 
 std::int64_t Extractor::writeWithLibArchive(const std::vector<std::string>& items, const std::filesystem::path& archive,
@@ -152,30 +130,11 @@ std::int64_t Extractor::writeWithLibArchive(const std::vector<std::string>& item
     }
 }
 
-void Extractor::extractWithTool(const std::filesystem::path& tool, const std::filesystem::path& archive, const std::filesystem::path& target)
-{
-    ToolResult result;
-    // tar's target is made before it runs, and stays when the tool cannot start. Run by
-    // root, bsdtar would restore owners and setuid, setgid and sticky bits; our writers
-    // never do, and neither does the tool then.
-    const std::vector<std::string> arguments{"-x", "--no-same-owner", "--no-same-permissions", "-f", archive.string(), "-C", target.string()};
-    interaction_.runBlocking([&] { result = runTool(tool, arguments, settings_.toolStallLimit); });
-    if (result.stalled) {
-        removeTree(target);
-        // The words are the classifier's, so the text and its problem agree.
-        throw LibArchiveError::failed("Invalid archive data: the extraction made no progress", ArchiveProblem::damaged());
-    }
-    if (result.status != 0) {
-        removeTree(target);
-        throw ExtractorError::toolFailed(trimmedWhitespace(result.standardError));
-    }
-}
-
 void Extractor::extractItems(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
                              const std::optional<std::string>& password)
 {
     requireArchive(archive);
-    ProgressScope scope(interaction_, archive);
+    ProgressScope scope(interaction_, archive, settings_.cancellation.get());
     const std::int64_t skipped = writeItems(items, archive, folder, password, scope.progress());
     if (skipped > 0)
         throw ExtractorError::partial(skipped);
@@ -185,7 +144,7 @@ std::int64_t Extractor::writeItems(const std::vector<std::string>& items, const 
                                    const std::optional<std::string>& password, ExtractionProgress& progress)
 {
     std::int64_t skipped = 0;
-    if (chooseEngine(ArchiveFormat::of(archive), false, password.has_value()) == Engine::zipWriter) {
+    if (chooseEngine(ArchiveFormat::of(archive), password.has_value()) == Engine::zipWriter) {
         interaction_.runBlocking([&] { skipped = ZipWriter(archive, settings_.zipWriterThreads, &progress).writeItems(items, folder); });
         return skipped;
     }

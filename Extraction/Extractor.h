@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArchiveCore/ArchiveFormat.h"
 #include "Extraction/ExtractionInteraction.h"
 #include "Extraction/ExtractorSettings.h"
 #include "Extraction/LibArchiveExtraction.h"
@@ -15,8 +16,9 @@ namespace corvale {
 
 // Unpacks one archive per call, by the engine the archive and the request call for (see
 // chooseEngine), behind the interaction's progress display. Failures are thrown after the
-// progress display has closed: ExtractorError, the readers' errors, LibArchiveError, and the
-// file layer's std::system_error. Whatever a failed call deletes, it made itself.
+// progress display has closed: ExtractorError, NotRegularFileError, the readers' errors,
+// LibArchiveError (cancelled too), and the file layer's std::system_error. Whatever a failed
+// call deletes, it made itself.
 class Extractor {
 public:
     explicit Extractor(ExtractionInteraction& interaction, ExtractorSettings settings = {});
@@ -35,14 +37,12 @@ public:
     static std::string progressText(const std::filesystem::path& archive);
 
 private:
-    void extractWholeWithLibArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
-                                    const std::optional<std::string>& password, ExtractionProgress& progress);
+    std::int64_t writeWhole(const ArchiveFormat& format, const std::filesystem::path& archive, const std::filesystem::path& target,
+                            const std::optional<std::string>& password, ExtractionProgress& progress);
     // The libarchive writer, and 7zz for the 7z encryption it cannot decrypt.
     std::int64_t writeWithLibArchive(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
                                      const std::filesystem::path& stagingParent, const std::optional<std::string>& password,
                                      const DestinationFunction& destination, ExtractionProgress& progress, const std::function<void()>& discardWritten);
-    void extractWholeZip(const std::filesystem::path& archive, const std::filesystem::path& target, ExtractionProgress& progress);
-    void extractWithTool(const std::filesystem::path& tool, const std::filesystem::path& archive, const std::filesystem::path& target);
     std::int64_t writeItems(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
                             const std::optional<std::string>& password, ExtractionProgress& progress);
 

@@ -1,18 +1,16 @@
 #pragma once
 
+#include "ArchiveCore/CancellationFlag.h"
 #include "Extraction/ToolRunner.h"
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 namespace corvale {
 
-// What the engine takes from the user's settings. bsdtar stands in for the system's `tar -x`
-// and keeps its safe defaults (no absolute paths, no "..", no writes through symbolic links)
-// as long as nobody passes -P. Whole ZIP archives go to our own ZIP writer instead (see
-// Engine::zipWriter).
+// What the engine takes from the user's settings and from the run it works for.
 struct ExtractorSettings {
-    std::filesystem::path tarTool = "/usr/bin/bsdtar";
     // For the 7z encryption libarchive cannot decrypt; without it such archives stay
     // unsupported.
     std::filesystem::path sevenZipTool = "/usr/bin/7zz";
@@ -20,6 +18,9 @@ struct ExtractorSettings {
     unsigned zipWriterThreads = 0;
     // How long the tool may read and write nothing before it counts as stuck.
     std::chrono::milliseconds toolStallLimit = corvale::toolStallLimit;
+    // Set when the run is to stop (Ctrl-C, logout): the writers stop between blocks, and what
+    // a whole-archive extraction made goes.
+    std::shared_ptr<const CancellationFlag> cancellation;
 };
 
 }  // namespace corvale

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <atomic>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -116,6 +118,13 @@ void modificationTimes(std::int64_t seconds, timespec (&times)[2])
 }
 
 }  // namespace
+
+std::string temporaryName()
+{
+    static std::atomic<unsigned long> counter{0};
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    return ".corvale-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(random() % 1000000);
+}
 
 void throwFileError(int error, const std::filesystem::path& path)
 {

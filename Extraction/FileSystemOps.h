@@ -34,6 +34,11 @@ void applyFolderPermissions(const std::filesystem::path& folder, unsigned record
 // carry. The system calls would see only the part before it, another name altogether.
 void refuseUnrepresentable(const std::filesystem::path& path);
 
+// A hidden name, unique among this process's and every other's, for a file that gets its real
+// name once it is whole: ".corvale-PID-…". The process id lets a later run tell what a killed
+// one left behind.
+std::string temporaryName();
+
 // A std::system_error for the current errno, naming the path.
 [[noreturn]] void throwFileError(const std::filesystem::path& path);
 [[noreturn]] void throwFileError(int error, const std::filesystem::path& path);

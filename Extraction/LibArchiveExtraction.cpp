@@ -7,16 +7,13 @@
 #include "ArchiveCore/MemberDataReader.h"
 #include "ArchiveCore/PathComponents.h"
 #include "Extraction/EntryTargets.h"
+#include "Extraction/ExtractedLinks.h"
 #include "Extraction/FileSystemOps.h"
 #include "Extraction/OutputFile.h"
 
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_set>
 
 namespace corvale {
@@ -51,23 +48,29 @@ LibArchiveError encryptedDataFailure(const std::string& message)
     return LibArchiveError::passwordRequired(true);
 }
 
-bool isRegularFile(const std::filesystem::path& path)
-{
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// A hard link names a file stored earlier in the archive and usually carries no data; tar
-// readers give it no file type of its own.
-bool isDatalessHardLink(struct archive_entry* entry)
-{
-    return archive_entry_hardlink(entry) && (!archive_entry_size_is_set(entry) || archive_entry_size(entry) <= 0);
-}
-
 // The entry's read, write and execute bits as libarchive gives them; 0 for none.
 unsigned recordedPermissions(struct archive_entry* entry)
 {
     return static_cast<unsigned>(archive_entry_perm(entry)) & 0777u;
+}
+
+std::optional<std::int64_t> modificationOf(struct archive_entry* entry)
+{
+    if (!archive_entry_mtime_is_set(entry))
+        return std::nullopt;
+    return static_cast<std::int64_t>(archive_entry_mtime(entry));
+}
+
+const char* symbolicLinkText(struct archive_entry* entry)
+{
+    const char* text = archive_entry_symlink(entry);
+    return text ? text : archive_entry_symlink_utf8(entry);
+}
+
+void throwIfCancelled(const ExtractionProgress* progress)
+{
+    if (isCancelled(cancellationOf(progress)))
+        throw LibArchiveError::cancelled();
 }
 
 // One call of extractWithLibArchive.
@@ -86,6 +89,7 @@ public:
         LibArchiveHandle handle = openArchive(archive_, format_.isRawStream(), password_);
         handle_ = handle.get();
         for (;;) {
+            throwIfCancelled(progress_);
             struct archive_entry* entry = nullptr;
             const int result = archive_read_next_header(handle_, &entry);
             if (result == ARCHIVE_EOF)
@@ -107,25 +111,40 @@ private:
         return pathComponents(entryPathName(handle_, entry));
     }
 
+    // Where an earlier member that a hard link names was written in this run, if it was.
+    std::optional<std::filesystem::path> linkedTarget(struct archive_entry* entry) const
+    {
+        const char* name = archive_entry_hardlink(entry);
+        if (!name)
+            return std::nullopt;
+        return targets_.writtenTargetOf(pathComponents(name));
+    }
+
     void extractEntry(struct archive_entry* entry)
     {
         const Components components = componentsOf(entry);
         const unsigned type = fileTypeOf(entry);
         std::optional<Target> target = targets_.targetFor(components, type == AE_IFDIR);
-        if (!target)
+        if (!target) {
+            refillLinkedFile(entry);
             return;
+        }
+        if (!links_.canWriteAt(target->path)) {
+            ++skipped_;  // it would be written through a link
+            return;
+        }
         const bool encrypted = archive_entry_is_encrypted(entry) != 0;
-        if (type == AE_IFDIR)
+        if (type == AE_IFDIR) {
             writeFolder(entry, target->path);
-        else if (type == AE_IFREG || isDatalessHardLink(entry)) {
+        } else if (type == AE_IFREG || archive_entry_hardlink(entry)) {
             if (encrypted && !password_)
                 throw LibArchiveError::passwordRequired(false);
-            if (isDatalessHardLink(entry))
-                copyLinkedFile(entry, *target);
-            else
-                writeFile(entry, *target, encrypted);
-        } else
+            writeFile(entry, *target, encrypted);
+        } else if (type == AE_IFLNK && targets_.wholeArchive() && !encrypted) {
+            writeSymbolicLink(entry, target->path);
+        } else {
             ++skipped_;
+        }
     }
 
     void ensureFolder(const std::filesystem::path& folder)
@@ -139,9 +158,22 @@ private:
 
     void writeFolder(struct archive_entry* entry, const std::filesystem::path& target)
     {
+        links_.makeRoomForFolder(target);
         ensureFolder(target);
         folderFinishes_.record(target, archive_entry_mtime_is_set(entry) ? OptionalArchiveTime(ArchiveTime(archive_entry_mtime(entry))) : std::nullopt,
                                recordedPermissions(entry));
+        if (progress_)
+            progress_->addEntry();
+    }
+
+    void writeSymbolicLink(struct archive_entry* entry, const std::filesystem::path& target)
+    {
+        const char* text = symbolicLinkText(entry);
+        ensureFolder(target.parent_path());
+        if (!text || !*text || !links_.makeSymbolicLink(target, text, modificationOf(entry))) {
+            ++skipped_;
+            return;
+        }
         if (progress_)
             progress_->addEntry();
     }
@@ -156,23 +188,61 @@ private:
             progress_->addEntry();
     }
 
+    // A regular file, or a hard link. A link usually brings no data and becomes a second name
+    // of the file it names, when this run wrote that file (else it is left out: its bytes are
+    // not here). A link may also bring the data of its whole group, as cpio puts it on the
+    // last name: then every name of the group gets it.
     void writeFile(struct archive_entry* entry, Target& target, bool encrypted)
     {
         ensureFolder(target.path.parent_path());
         OutputFile file(target.path, creationMode(recordedPermissions(entry)));
-        if (!copyData(entry, file, encrypted))
+        std::uint64_t copied = 0;
+        if (!copyData(entry, file, encrypted, copied))
             return;
+        const std::optional<std::filesystem::path> linked = linkedTarget(entry);
+        if (archive_entry_hardlink(entry) && copied == 0) {
+            // The size a header gives a link is its target's; the bytes are the target's.
+            if (!linked || !links_.makeHardLink(*linked, target.path)) {
+                ++skipped_;
+                return;
+            }
+            targets_.fileWritten(target);
+            if (progress_)
+                progress_->addEntry();
+            return;
+        }
         if (archive_entry_size_is_set(entry))
             file.truncate(static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)));
         finishFile(file, entry, target);
+        links_.fileWritten(target.path);
+        if (linked)
+            links_.joinGroup(*linked, target.path);
+    }
+
+    // A member outside the selection that brings the data of a link group one of whose names
+    // was selected: the selected names get the data, which is theirs as much as this one's.
+    void refillLinkedFile(struct archive_entry* entry)
+    {
+        const std::optional<std::filesystem::path> linked = linkedTarget(entry);
+        if (!linked || !links_.holdsFile(*linked) || !archive_entry_size_is_set(entry) || archive_entry_size(entry) <= 0)
+            return;
+        OutputFile file(*linked, creationMode(recordedPermissions(entry)));
+        std::uint64_t copied = 0;
+        if (!copyData(entry, file, archive_entry_is_encrypted(entry) != 0, copied) || copied == 0)
+            return;
+        file.truncate(static_cast<std::uint64_t>(archive_entry_size(entry)));
+        if (archive_entry_mtime_is_set(entry))
+            file.setModificationTime(archive_entry_mtime(entry));
+        file.commit(OutputFile::Existing::replace);
+        links_.joinGroup(*linked, *linked);
     }
 
     // False when the entry's data could not be read and it was left out. Data that stops
     // moving forward is no read failure of libarchive's but a damaged archive, and ends the
     // call.
-    bool copyData(struct archive_entry* entry, OutputFile& file, bool encrypted)
+    bool copyData(struct archive_entry* entry, OutputFile& file, bool encrypted, std::uint64_t& copied)
     {
-        MemberDataReader data(handle_, entry);
+        MemberDataReader data(handle_, entry, cancellationOf(progress_));
         for (;;) {
             const DataBlock block = data.next();
             if (block.result == ARCHIVE_EOF)
@@ -192,51 +262,10 @@ private:
             if (block.bytes.empty())
                 continue;  // any other warning
             file.writeAt(block.offset, block.bytes.data(), block.bytes.size());
+            copied += block.bytes.size();
             if (progress_)
                 progress_->addBytes(static_cast<std::int64_t>(block.bytes.size()));
         }
-    }
-
-    // A hard link gets a copy of the file it names, when this run wrote that file; links are
-    // never made, so the copy cannot reach anything outside the target.
-    void copyLinkedFile(struct archive_entry* entry, Target& target)
-    {
-        const std::optional<std::filesystem::path> source = targets_.writtenTargetOf(pathComponents(archive_entry_hardlink(entry)));
-        if (!source || !isRegularFile(*source)) {
-            ++skipped_;
-            return;
-        }
-        ensureFolder(target.path.parent_path());
-        OutputFile file(target.path, creationMode(recordedPermissions(entry)));
-        copyFileInto(*source, file);
-        finishFile(file, entry, target);
-    }
-
-    void copyFileInto(const std::filesystem::path& source, OutputFile& file)
-    {
-        const int input = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (input < 0)
-            throwFileError(source);
-        std::vector<std::uint8_t> buffer(262144);
-        for (;;) {
-            const ssize_t count = ::read(input, buffer.data(), buffer.size());
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                const int error = errno;
-                ::close(input);
-                throwFileError(error, source);
-            }
-            if (count == 0)
-                break;
-            try {
-                file.append({buffer.data(), static_cast<std::size_t>(count)});
-            } catch (...) {
-                ::close(input);
-                throw;
-            }
-        }
-        ::close(input);
     }
 
     const std::filesystem::path& archive_;
@@ -247,6 +276,7 @@ private:
     struct archive* handle_ = nullptr;
     std::int64_t skipped_ = 0;
     std::unordered_set<std::string> knownFolders_;
+    ExtractedLinks links_;
     FolderFinishes folderFinishes_;
 };
 

@@ -3,10 +3,8 @@
 #include "ArchiveCore/FileHandle.h"
 #include "Extraction/FileSystemOps.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
 #include <stdio.h>
 #include <string>
 #include <unistd.h>
@@ -20,13 +18,6 @@ bool canLinkAnonymousFiles()
 {
     static const bool available = ::access("/proc/self/fd", X_OK) == 0;
     return available;
-}
-
-std::string temporaryName()
-{
-    static std::atomic<unsigned long> counter{0};
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    return ".corvale-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(random() % 1000000);
 }
 
 std::string descriptorPath(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }

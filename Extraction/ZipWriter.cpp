@@ -1,5 +1,6 @@
 #include "Extraction/ZipWriter.h"
 
+#include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ZipDirectoryReader.h"
 #include "ArchiveCore/ZipEntryReader.h"
 #include "Extraction/FileSystemOps.h"
@@ -24,6 +25,8 @@ ZipWriter::ZipWriter(std::filesystem::path archive, unsigned threads, Extraction
 
 std::uint64_t ZipWriter::nextStep()
 {
+    if (isCancelled(cancellationOf(progress_)) && !pool_.failed())
+        pool_.recordFailure(steps_, std::make_exception_ptr(LibArchiveError::cancelled()));
     if (pool_.failed())
         throw WalkStopped{};
     return steps_++;
@@ -49,6 +52,7 @@ std::int64_t ZipWriter::writeItems(const std::vector<std::string>& items, const 
 
 std::int64_t ZipWriter::writeArchive(const std::filesystem::path& target)
 {
+    wholeArchive_ = true;
     NodeRef root = buildTree(readZipDirectory(archive_));
     std::int64_t skipped = 0;
     try {
@@ -131,11 +135,19 @@ void ZipWriter::writeFolder(const ArchiveNode& node, const std::filesystem::path
 void ZipWriter::writeFile(const ArchiveNode& node, const std::filesystem::path& target, std::int64_t& skipped, OutputFile::Existing existing)
 {
     const ArchiveEntry* entry = node.entry();
-    if (!entry || !isReadableZipEntry(*entry)) {
+    if (!entry || !(wholeArchive_ ? isDecodableZipEntry(*entry) : isReadableZipEntry(*entry))) {
         ++skipped;
         return;
     }
     const std::uint64_t step = nextStep();
+    // A link is a leaf of the tree: nothing below it is ever written, so none can lead out.
+    if (entry->isSymlink) {
+        pool_.submit(step, [this, step, entry, target] {
+            writeZipSymbolicLink(*entry, archive_, target, progress_);
+            recordWritten(step, target, false);
+        });
+        return;
+    }
     pool_.submit(step, [this, step, entry, target, existing] {
         writeZipEntry(*entry, archive_, target, existing, progress_);
         recordWritten(step, target, false);

@@ -14,7 +14,9 @@
 
 namespace corvale {
 
-// Our own writer for selected items of a password-less ZIP archive. The walk over the tree
+// Our own writer for a password-less ZIP archive: selected items get the stored and deflated
+// files and the folders; a whole archive also gets its links and the members of every other
+// method we decode, as bsdtar writes them. The walk over the tree
 // (folders, names, the skipped count) is done in order on the calling thread; the files'
 // data is written on a pool, since members are independent and inflating them is the cost.
 // What the user sees is what writing them one after another gives: the first failure in
@@ -63,6 +65,7 @@ private:
 
     std::filesystem::path archive_;
     ExtractionProgress* progress_;
+    bool wholeArchive_ = false;
     OrderedTaskPool pool_;
     std::uint64_t steps_ = 0;
     std::vector<FolderFinish> folderFinishes_;

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libarchive-dev zlib1g-dev
+  libarchive-dev zlib1g-dev liblzma-dev
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip 7zip libarchive-tools

@@ -1,4 +1,6 @@
 #include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ArchiveFormat.h"
+#include "ArchiveCore/NotRegularFileError.h"
 #include "ArchiveCore/ZipDirectoryReader.h"
 #include "Extraction/Extractor.h"
 #include "Extraction/ExtractorError.h"
@@ -11,19 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace corvale;
 using namespace corvale::test;
 
 namespace {
 
 using Member = ArchiveMember;
-
-std::string trimmedForTest(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
 
 struct ExtractorTest : ::testing::Test {
     ScratchFolder scratch;
@@ -84,32 +81,42 @@ TEST_F(ExtractorTest, TarballsGetAFolderAndCompressedFilesBecomeOneFile)
     EXPECT_EQ(snapshot.at("notes 2.txt").content, "notes");
 }
 
-TEST_F(ExtractorTest, ToolFailureDeletesTheTargetAndCarriesTheToolsMessage)
+TEST_F(ExtractorTest, AWholeArchiveThatFailsTakesItsFolderAndSaysWhy)
 {
     writeArchive(scratch / "big.tar.gz", ArchiveLayout::tarGz, {Member::file("a", std::string(300000, 'a')), Member::file("b", std::string(300000, 'b'))});
     const std::string whole = readFile(scratch / "big.tar.gz");
     writeFile(scratch / "damaged.tar.gz", whole.substr(0, whole.size() / 2));
+    const auto error = failure<LibArchiveError>([&] { extractor().extractArchive(scratch / "damaged.tar.gz", dest, std::nullopt); });
+    EXPECT_EQ(error.code(), LibArchiveError::Code::failed);
+    EXPECT_EQ(error.problem().kind(), ArchiveProblem::Kind::damaged) << error.raw();
+    // A ZIP by its first bytes, whatever its name, goes to our own reader.
     writeFile(scratch / "damaged.jar", "PK\x03\x04 this is not really a zip archive at all");
-    for (const char* name : {"damaged.tar.gz", "damaged.jar"}) {
-        const auto error = failure<ExtractorError>([&] { extractor().extractArchive(scratch / name, dest, std::nullopt); });
-        EXPECT_EQ(error.code(), ExtractorError::Code::toolFailed);
-        EXPECT_NE(error.text(), "") << name;
-        EXPECT_EQ(error.text(), trimmedForTest(error.text()));
-    }
+    EXPECT_THROW(extractor().extractArchive(scratch / "damaged.jar", dest, std::nullopt), ZipError);
     EXPECT_TRUE(namesIn(dest).empty());
     EXPECT_EQ(interaction.count("close"), 2u);
 }
 
-TEST_F(ExtractorTest, ToolThatCannotStartLeavesWhatTheOriginalToolWould)
+TEST_F(ExtractorTest, APathThatIsNoRegularFileIsRefusedAtOnce)
 {
-    writeArchive(scratch / "t.tar", ArchiveLayout::pax, {Member::file("x", "x")});
-    settings.tarTool = scratch / "no-tar";
-    EXPECT_THROW(extractor().extractArchive(scratch / "t.tar", dest, std::nullopt), std::system_error);
-    EXPECT_EQ(namesIn(dest), (std::vector<std::string>{"t/"})) << "tar's target was made before it";
-    EXPECT_EQ(interaction.count("close"), 1u);
-    // A whole ZIP archive needs no tool at all.
-    extractor().extractArchive(smallZip("Docs.zip"), dest, std::nullopt);
-    EXPECT_EQ(readFile(dest / "Docs/docs/a.txt"), "alpha");
+    ASSERT_EQ(::mkfifo((scratch / "pipe.zip").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((scratch / "pipe.tar").c_str(), 0600), 0);
+    std::filesystem::create_directory(scratch / "folder.7z");
+    for (const char* name : {"pipe.zip", "pipe.tar", "folder.7z"}) {
+        for (bool whole : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (whole ? " whole" : " items"));
+            try {
+                if (whole)
+                    extractor().extractArchive(scratch / name, dest, std::nullopt);
+                else
+                    extractor().extractItems({"a"}, scratch / name, dest, std::nullopt);
+                ADD_FAILURE() << "no failure";
+            } catch (const NotRegularFileError& error) {
+                EXPECT_EQ(std::string(error.what()), "\u201C" + (scratch / name).string() + "\u201D is not a regular file.");
+            }
+        }
+    }
+    EXPECT_TRUE(interaction.events.empty());
+    EXPECT_TRUE(namesIn(dest).empty());
 }
 
 TEST_F(ExtractorTest, MissingArchiveFailsBeforeAnythingIsShownOrWritten)
@@ -162,10 +169,10 @@ TEST_F(ExtractorTest, EntriesLeftOutMakeAPartialResultThatStays)
     EXPECT_EQ(zipError.code(), ExtractorError::Code::partial);
     EXPECT_EQ(zipError.skipped(), 2);
 
-    writeArchive(scratch / "l.tar", ArchiveLayout::pax, {Member::file("a", "a"), Member::symlink("s", "a")});
-    const auto tarError = failure<ExtractorError>([&] { extractor().extractArchive(scratch / "l.tar", dest, ""); });
-    EXPECT_EQ(tarError.skipped(), 1);
-    EXPECT_EQ(namesIn(dest), (std::vector<std::string>{"l/", "l/a", "pack/", "pack/ok.txt"}));
+    writeArchive(scratch / "l.tar", ArchiveLayout::pax, {Member::file("a", "a"), Member::symlink("s", "a"), Member::symlink("t", "a")});
+    const auto tarError = failure<ExtractorError>([&] { extractor().extractItems({"a", "s", "t"}, scratch / "l.tar", dest, ""); });
+    EXPECT_EQ(tarError.skipped(), 2);
+    EXPECT_EQ(namesIn(dest), (std::vector<std::string>{"a", "pack/", "pack/ok.txt"}));
     EXPECT_FALSE(interaction.progressOpen);
 }
 
@@ -177,41 +184,43 @@ TEST_F(ExtractorTest, ZipReaderFailuresReachTheCallerAndWriteNothing)
     EXPECT_TRUE(namesIn(dest).empty());
 }
 
-TEST_F(ExtractorTest, TheToolWritesNothingOutsideTheTarget)
+TEST_F(ExtractorTest, AWholeArchiveWritesNothingOutsideItsFolder)
 {
     const std::filesystem::path sandbox = dest / "sandbox";
     std::filesystem::create_directories(sandbox);
     writeArchive(scratch / "evil.tar", ArchiveLayout::pax,
                  {Member::file("../../escape", "1"), Member::file("/tmp/corvale-absolute-test", "2"), Member::symlink("link", sandbox.string()),
                   Member::file("link/planted", "3")});
-    try {
-        extractor().extractArchive(scratch / "evil.tar", sandbox, std::nullopt);
-    } catch (const ExtractorError&) {
-        // bsdtar refuses some entries and says so; what counts is where the rest went.
-    }
+    // The link is made as the archive has it; what would go through it is left out.
+    const auto error = failure<ExtractorError>([&] { extractor().extractArchive(scratch / "evil.tar", sandbox, std::nullopt); });
+    EXPECT_EQ(error.skipped(), 1);
     EXPECT_FALSE(std::filesystem::exists("/tmp/corvale-absolute-test"));
     EXPECT_FALSE(std::filesystem::exists(dest / "escape"));
     EXPECT_FALSE(std::filesystem::exists(scratch / "escape"));
     EXPECT_FALSE(std::filesystem::exists(sandbox / "planted"));
+    EXPECT_EQ(readFile(sandbox / "evil/escape"), "1");
+    EXPECT_EQ(readFile(sandbox / "evil/tmp/corvale-absolute-test"), "2");
+    EXPECT_EQ(std::filesystem::read_symlink(sandbox / "evil/link"), sandbox);
 }
 
-TEST_F(ExtractorTest, AToolThatWantsAPasswordFailsAtOnceWithAShortMessage)
+TEST_F(ExtractorTest, AnEncryptedZipUnderAnotherNameNeedsOurPassword)
 {
-    // An encrypted ZIP under another extension goes whole to the tool, which has no password
-    // and no terminal to ask at: it must fail, not wait at a prompt nobody sees.
+    // By its first bytes it is a ZIP: our reader lists it, and the run asks for the password
+    // instead of a tool asking at a terminal nobody watches.
     ZipBuilder builder;
     ZipMember& member = builder.add("secret.txt", "");
     member.flags = 1;
     member.payload = std::string(64, '\x5A');
     member.uncompressedSizeField = 40;
     builder.write(scratch / "Locked.jar");
+    EXPECT_TRUE(ArchiveFormat::of(scratch / "Locked.jar").isZip());
+    EXPECT_TRUE(ArchiveFormat::of(scratch / "Locked.jar").canHoldEncryptedEntries());
     const auto error = failure<ExtractorError>([&] { extractor().extractArchive(scratch / "Locked.jar", dest, std::nullopt); });
-    EXPECT_EQ(error.code(), ExtractorError::Code::toolFailed);
-    EXPECT_LE(error.text().size(), 4100u);
-    EXPECT_TRUE(namesIn(dest).empty());
+    EXPECT_EQ(error.code(), ExtractorError::Code::partial);
+    EXPECT_EQ(namesIn(dest), (std::vector<std::string>{"Locked/"}));
 }
 
-TEST_F(ExtractorTest, ToolFailureCleansUpTreesDeeperThanAPathCanName)
+TEST_F(ExtractorTest, AFailureCleansUpTreesDeeperThanAPathCanName)
 {
     // A path longer than PATH_MAX: the clean-up cannot name what lies at the bottom.
     std::string deep;
@@ -220,8 +229,7 @@ TEST_F(ExtractorTest, ToolFailureCleansUpTreesDeeperThanAPathCanName)
     writeArchive(scratch / "deep.tar", ArchiveLayout::pax, {Member::file(deep + "bottom.txt", "down here"), Member::file("big", std::string(400000, 'b'))});
     const std::string whole = readFile(scratch / "deep.tar");
     writeFile(scratch / "deep.tar", whole.substr(0, whole.size() - 200000));
-    const auto error = failure<ExtractorError>([&] { extractor().extractArchive(scratch / "deep.tar", dest, std::nullopt); });
-    EXPECT_EQ(error.code(), ExtractorError::Code::toolFailed);
+    EXPECT_ANY_THROW(extractor().extractArchive(scratch / "deep.tar", dest, std::nullopt));
     EXPECT_TRUE(std::filesystem::is_empty(dest));
 }
 

@@ -185,16 +185,21 @@ TEST_F(ExtractLibArchive, HostileEntriesStayInsideTheTarget)
     writeArchive(scratch / "links.tar", ArchiveLayout::pax,
                  {Member::symlink("out", sandbox.string()), Member::file("out/planted", "through the link"), Member::symlink("rel", "../..")});
     EXPECT_EQ(extractWithLibArchive({}, scratch / "hostile.tar", out, std::nullopt, destination.function()), 3);
-    EXPECT_EQ(extractWithLibArchive({}, scratch / "links.tar", out, std::nullopt, destination.function()), 2);
+    // The links are made as the archive has them; nothing is written through one.
+    EXPECT_EQ(extractWithLibArchive({}, scratch / "links.tar", out, std::nullopt, destination.function()), 1);
     EXPECT_EQ(namesIn(sandbox), (std::vector<std::string>{"target/", "target/a/", "target/a/z", "target/abs/", "target/abs/y", "target/etc/",
-                                                          "target/etc/x", "target/out/", "target/out/planted"}));
+                                                          "target/etc/x", "target/out", "target/rel"}));
+    EXPECT_EQ(std::filesystem::read_symlink(out / "out"), sandbox);
 }
 
-TEST_F(ExtractLibArchive, LinksAreCountedAndHardLinksGetTheirFilesContent)
+TEST_F(ExtractLibArchive, SelectedLinksAreCountedAndHardLinksAreSecondNames)
 {
-    writeArchive(scratch / "links.tar", ArchiveLayout::pax, {Member::file("one", "1"), Member::symlink("link", "one"), Member::file("two", "2")});
-    EXPECT_EQ(extract(scratch / "links.tar"), 1);
-    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"one", "two"}));
+    writeArchive(scratch / "links.tar", ArchiveLayout::pax, {Member::file("d/one", "1"), Member::symlink("d/link", "one"), Member::file("d/two", "2")});
+    EXPECT_EQ(extract(scratch / "links.tar", {"d"}), 1);
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"d/", "d/one", "d/two"}));
+    ScratchFolder whole;
+    EXPECT_EQ(extractWithLibArchive({}, scratch / "links.tar", whole.path(), std::nullopt, destination.function()), 0);
+    EXPECT_EQ(std::filesystem::read_symlink(whole / "d/link"), "one");
 
     ScratchFolder second;
     writeTarWithSpecials(scratch / "hard.tar", {Member::file("dir/original", "shared bytes")},
@@ -205,7 +210,7 @@ TEST_F(ExtractLibArchive, LinksAreCountedAndHardLinksGetTheirFilesContent)
     struct stat copy, original;
     ::stat((second / "dir/copy").c_str(), &copy);
     ::stat((second / "dir/original").c_str(), &original);
-    EXPECT_NE(copy.st_ino, original.st_ino) << "a copy, never a link";
+    EXPECT_EQ(copy.st_ino, original.st_ino) << "a second name of the file this run wrote";
 }
 
 TEST_F(ExtractLibArchive, SparseFilesKeepTheirLength)

@@ -237,9 +237,9 @@ TEST_F(ExtractZipWriter, WriteZipEntryRefusesWhatItCannotWriteAndFailsCleanly)
     encrypted.isEncrypted = true;
     ArchiveEntry link = entries[0];
     link.isSymlink = true;
-    ArchiveEntry bzip2 = entries[0];
-    bzip2.method = 12;
-    for (const ArchiveEntry& entry : {encrypted, link, bzip2}) {
+    ArchiveEntry ppmd = entries[0];
+    ppmd.method = 98;
+    for (const ArchiveEntry& entry : {encrypted, link, ppmd}) {
         try {
             writeZipEntry(entry, zip, out / "x");
             ADD_FAILURE();
