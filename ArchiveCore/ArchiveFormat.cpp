@@ -10,12 +10,13 @@ namespace corvale {
 
 namespace {
 
-constexpr std::array<std::string_view, 16> streamSuffixes = {
-    ".tar.gz", ".tgz", ".tar.bz2", ".tbz", ".tbz2", ".tar.xz", ".txz", ".tar.z",
-    ".taz", ".tar.lzma", ".tlz", ".gz", ".bz2", ".xz", ".lzma", ".z",
+// Zstandard's (".tar.zst", ".tzst", ".zst") come last: the older names keep their order.
+constexpr std::array<std::string_view, 19> streamSuffixes = {
+    ".tar.gz", ".tgz", ".tar.bz2", ".tbz", ".tbz2", ".tar.xz", ".txz", ".tar.z", ".taz", ".tar.lzma",
+    ".tlz", ".gz", ".bz2", ".xz", ".lzma", ".z", ".tar.zst", ".tzst", ".zst",
 };
-constexpr std::array<std::string_view, 6> shortTarSuffixes = {".tgz", ".tbz", ".tbz2", ".txz", ".taz", ".tlz"};
-constexpr std::array<std::string_view, 5> twoPartTarSuffixes = {".tar.gz", ".tar.bz2", ".tar.xz", ".tar.z", ".tar.lzma"};
+constexpr std::array<std::string_view, 7> shortTarSuffixes = {".tgz", ".tbz", ".tbz2", ".txz", ".taz", ".tlz", ".tzst"};
+constexpr std::array<std::string_view, 6> twoPartTarSuffixes = {".tar.gz", ".tar.bz2", ".tar.xz", ".tar.z", ".tar.lzma", ".tar.zst"};
 
 // ASCII only: the suffixes are ASCII, and a byte-for-byte lower-casing keeps the lengths of the
 // stored name and of its lower-cased form equal, which the member name relies on.

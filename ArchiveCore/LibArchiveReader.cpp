@@ -68,10 +68,71 @@ public:
     virtual void data(std::span<const std::uint8_t> bytes) = 0;
 };
 
+// Hands the data of the member whose header was just read to the receiver, sparse holes
+// included.
+void deliverMember(struct archive* a, struct archive_entry* entry, const CancellationFlag* flag, MemberReceiver& receiver)
+{
+    MemberDataReader data(a, entry, flag);
+    const std::optional<std::uint64_t>& declared = data.declaredSize();
+    receiver.begin(declared);
+    std::uint64_t position = 0;
+    for (;;) {
+        const DataBlock block = data.next();
+        if (block.result == ARCHIVE_EOF) {
+            // A sparse member that ends in a hole reports its real end only here.
+            if (block.offset > position && declared && block.offset <= *declared) {
+                receiver.reach(block.offset);
+                receiver.zeros(block.offset - position);
+            }
+            return;
+        }
+        if (block.result < ARCHIVE_WARN || isChecksumWarning(a, block.result))
+            throwLibArchiveFailure(a);
+        if (block.bytes.empty())
+            continue;  // any other warning
+        const std::uint64_t end = block.offset + block.bytes.size();
+        receiver.reach(end);
+        if (block.offset > position)
+            receiver.zeros(block.offset - position);
+        receiver.data(block.bytes);
+        position = end;
+    }
+}
+
+// A later member that is a hard link into `group` and brings the group's data, as cpio's newc
+// puts it on the last name only: delivered when found.
+bool deliverFromLaterLink(struct archive* a, const std::vector<std::string>& group, const CancellationFlag* flag, MemberReceiver& receiver)
+{
+    for (;;) {
+        pollCancellation(flag);
+        struct archive_entry* entry = nullptr;
+        const int result = archive_read_next_header(a, &entry);
+        if (result == ARCHIVE_EOF)
+            return false;
+        if (result < ARCHIVE_WARN || !entry)
+            throwLibArchiveFailure(a);
+        const char* link = archive_entry_hardlink(entry);
+        if (link && headerSize(entry) > 0 && pathComponents(link) == group) {
+            deliverMember(a, entry, flag, receiver);
+            return true;
+        }
+    }
+}
+
+std::string joinedComponents(const std::vector<std::string>& components)
+{
+    std::string name;
+    for (const std::string& component : components)
+        name.append(name.empty() ? "" : "/").append(component);
+    return name;
+}
+
 // The one walk behind readArchiveEntry and streamArchiveEntry: finds the first regular file
-// with the wanted cleaned path and hands its data to the receiver, sparse holes included.
+// (or hard link) with the wanted cleaned path and hands its data to the receiver. A hard link
+// hands on its group's data: a later name's, where the archive puts it there, or else the
+// file it names, found by a second walk (tar puts the data on the first name).
 void walkToMember(const std::string& path, const std::filesystem::path& archivePath, const CancellationFlag* flag,
-                  MemberReceiver& receiver)
+                  MemberReceiver& receiver, bool followingLink = false)
 {
     const std::vector<std::string> wanted = pathComponents(path);
     const ArchiveFormat format = ArchiveFormat::of(archivePath);
@@ -92,38 +153,27 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
             throwLibArchiveFailure(a);
 
         const bool same = raw ? rawComponents == wanted : matchesComponents(entryPathName(a, entry), wanted);
-        if (!same)
-            continue;
-        if (fileTypeOf(entry) != AE_IFREG)
+        const char* link = archive_entry_hardlink(entry);
+        if (!same || (fileTypeOf(entry) != AE_IFREG && !link))
             continue;
         if (archive_entry_is_encrypted(entry))
             throw LibArchiveError::passwordRequired(false);
-
-        MemberDataReader data(a, entry, flag);
-        const std::optional<std::uint64_t>& declared = data.declaredSize();
-        receiver.begin(declared);
-        std::uint64_t position = 0;
-        for (;;) {
-            const DataBlock block = data.next();
-            if (block.result == ARCHIVE_EOF) {
-                // A sparse member that ends in a hole reports its real end only here.
-                if (block.offset > position && declared && block.offset <= *declared) {
-                    receiver.reach(block.offset);
-                    receiver.zeros(block.offset - position);
-                }
-                return;
-            }
-            if (block.result < ARCHIVE_WARN || isChecksumWarning(a, block.result))
-                throwLibArchiveFailure(a);
-            if (block.bytes.empty())
-                continue;  // any other warning
-            const std::uint64_t end = block.offset + block.bytes.size();
-            receiver.reach(end);
-            if (block.offset > position)
-                receiver.zeros(block.offset - position);
-            receiver.data(block.bytes);
-            position = end;
+        const bool mayWaitForData = headerSize(entry) == 0 && (link || archive_entry_nlink(entry) > 1);
+        if (!mayWaitForData) {
+            deliverMember(a, entry, flag, receiver);
+            return;
         }
+        const std::vector<std::string> group = link ? pathComponents(link) : wanted;
+        if (deliverFromLaterLink(a, group, flag, receiver))
+            return;
+        if (!link) {
+            receiver.begin(0);  // one of several names of an empty file
+            return;
+        }
+        if (followingLink || group == wanted)
+            throw LibArchiveError::failed("Hard link to a member the archive does not hold", ArchiveProblem::damaged());
+        walkToMember(joinedComponents(group), archivePath, flag, receiver, true);
+        return;
     }
 }
 

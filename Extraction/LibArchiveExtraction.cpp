@@ -12,6 +12,7 @@
 #include "Extraction/OutputFile.h"
 
 #include <algorithm>
+#include <map>
 #include <archive.h>
 #include <archive_entry.h>
 #include <unordered_set>
@@ -98,6 +99,9 @@ public:
                 throwLibArchiveFailure(handle_);
             extractEntry(entry);
         }
+        // Links still waiting for their group's data never got it.
+        for (const auto& [name, waiting] : waitingLinks_)
+            skipped_ += static_cast<std::int64_t>(waiting.size());
         return skipped_;
     }
 
@@ -118,6 +122,15 @@ private:
         if (!name)
             return std::nullopt;
         return targets_.writtenTargetOf(pathComponents(name));
+    }
+
+    // The name a hard link gives its group, as the archive's cleaned path.
+    static std::string groupNameOf(struct archive_entry* entry)
+    {
+        std::string name;
+        for (const std::string& component : pathComponents(archive_entry_hardlink(entry)))
+            name.append(name.empty() ? "" : "/").append(component);
+        return name;
     }
 
     void extractEntry(struct archive_entry* entry)
@@ -189,9 +202,10 @@ private:
     }
 
     // A regular file, or a hard link. A link usually brings no data and becomes a second name
-    // of the file it names, when this run wrote that file (else it is left out: its bytes are
-    // not here). A link may also bring the data of its whole group, as cpio puts it on the
-    // last name: then every name of the group gets it.
+    // of the file it names, when this run wrote that file. A link may also bring the data of
+    // its whole group, as cpio puts it on the last name: then every name of the group gets it,
+    // the ones written before it and the ones still waiting for it. A link whose bytes never
+    // come is left out and counted at the end.
     void writeFile(struct archive_entry* entry, Target& target, bool encrypted)
     {
         ensureFolder(target.path.parent_path());
@@ -199,42 +213,78 @@ private:
         std::uint64_t copied = 0;
         if (!copyData(entry, file, encrypted, copied))
             return;
+        const bool isLink = archive_entry_hardlink(entry) != nullptr;
         const std::optional<std::filesystem::path> linked = linkedTarget(entry);
-        if (archive_entry_hardlink(entry) && copied == 0) {
+        if (isLink && copied == 0) {
             // The size a header gives a link is its target's; the bytes are the target's.
-            if (!linked || !links_.makeHardLink(*linked, target.path)) {
-                ++skipped_;
-                return;
-            }
-            targets_.fileWritten(target);
-            if (progress_)
-                progress_->addEntry();
+            if (linked && links_.makeHardLink(*linked, target.path))
+                linkWritten(target);
+            else
+                waitingLinks_[groupNameOf(entry)].push_back(target);
             return;
         }
         if (archive_entry_size_is_set(entry))
             file.truncate(static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)));
         finishFile(file, entry, target);
         links_.fileWritten(target.path);
-        if (linked)
-            links_.joinGroup(*linked, target.path);
+        if (isLink) {
+            if (linked)
+                links_.joinGroup(*linked, target.path);
+            giveDataToWaitingLinks(groupNameOf(entry), target.path);
+        }
+    }
+
+    void linkWritten(Target& target)
+    {
+        targets_.fileWritten(target);
+        if (progress_)
+            progress_->addEntry();
+    }
+
+    void giveDataToWaitingLinks(const std::string& group, const std::filesystem::path& file)
+    {
+        const auto found = waitingLinks_.find(group);
+        if (found == waitingLinks_.end())
+            return;
+        for (Target& waiting : found->second) {
+            if (links_.makeHardLink(file, waiting.path))
+                linkWritten(waiting);
+            else
+                ++skipped_;
+        }
+        waitingLinks_.erase(found);
     }
 
     // A member outside the selection that brings the data of a link group one of whose names
     // was selected: the selected names get the data, which is theirs as much as this one's.
     void refillLinkedFile(struct archive_entry* entry)
     {
+        if (!archive_entry_hardlink(entry) || !archive_entry_size_is_set(entry) || archive_entry_size(entry) <= 0)
+            return;
+        const std::string group = groupNameOf(entry);
         const std::optional<std::filesystem::path> linked = linkedTarget(entry);
-        if (!linked || !links_.holdsFile(*linked) || !archive_entry_size_is_set(entry) || archive_entry_size(entry) <= 0)
+        const bool written = linked && links_.holdsFile(*linked);
+        const auto waiting = waitingLinks_.find(group);
+        if (!written && (waiting == waitingLinks_.end() || waiting->second.empty()))
             return;
-        OutputFile file(*linked, creationMode(recordedPermissions(entry)));
+        const std::filesystem::path file = written ? *linked : waiting->second.front().path;
+        ensureFolder(file.parent_path());
+        OutputFile output(file, creationMode(recordedPermissions(entry)));
         std::uint64_t copied = 0;
-        if (!copyData(entry, file, archive_entry_is_encrypted(entry) != 0, copied) || copied == 0)
+        if (!copyData(entry, output, archive_entry_is_encrypted(entry) != 0, copied) || copied == 0)
             return;
-        file.truncate(static_cast<std::uint64_t>(archive_entry_size(entry)));
+        output.truncate(static_cast<std::uint64_t>(archive_entry_size(entry)));
         if (archive_entry_mtime_is_set(entry))
-            file.setModificationTime(archive_entry_mtime(entry));
-        file.commit(OutputFile::Existing::replace);
-        links_.joinGroup(*linked, *linked);
+            output.setModificationTime(archive_entry_mtime(entry));
+        output.commit(written ? OutputFile::Existing::replace : targets_.existingPolicy(waiting->second.front()));
+        if (written) {
+            links_.joinGroup(file, file);
+        } else {
+            links_.fileWritten(file);
+            linkWritten(waiting->second.front());
+            waiting->second.erase(waiting->second.begin());
+        }
+        giveDataToWaitingLinks(group, file);
     }
 
     // False when the entry's data could not be read and it was left out. Data that stops
@@ -277,6 +327,8 @@ private:
     std::int64_t skipped_ = 0;
     std::unordered_set<std::string> knownFolders_;
     ExtractedLinks links_;
+    // Selected hard links whose group's data has not come yet, by the name they give.
+    std::map<std::string, std::vector<Target>> waitingLinks_;
     FolderFinishes folderFinishes_;
 };
 

@@ -379,6 +379,28 @@ TEST(LibArchiveOpen, APathThatIsNoRegularFileIsRefusedAtOnce)
 
 // --- reading one member ---------------------------------------------------------------------
 
+// Every name of a hard-linked file reads as the file: tar puts the data on the first name,
+// cpio's newc on the last, and the other names carry none.
+TEST(LibArchiveRead, AHardLinkReadsAsTheFileItNames)
+{
+    if (!toolAvailable("cpio") || !toolAvailable("tar"))
+        GTEST_SKIP() << "cpio or tar missing";
+    ScratchFolder folder;
+    std::filesystem::create_directories(folder / "src");
+    writeFile(folder / "src/a", "shared bytes\n");
+    std::filesystem::create_hard_link(folder / "src/a", folder / "src/b");
+    std::filesystem::create_hard_link(folder / "src/a", folder / "src/c");
+    const std::string src = "'" + (folder / "src").string() + "'";
+    ASSERT_EQ(runCommand("cd " + src + " && printf 'a\\nb\\nc\\n' | cpio -o -H newc --quiet > ../links.cpio"), 0);
+    ASSERT_EQ(runCommand("cd " + src + " && tar -cf ../links.tar a b c"), 0);
+    for (const char* archive : {"links.cpio", "links.tar"}) {
+        for (const char* name : {"a", "b", "c"}) {
+            SCOPED_TRACE(std::string(archive) + " " + name);
+            EXPECT_EQ(asString(readArchiveEntry(name, folder / archive, 1000)), "shared bytes\n");
+        }
+    }
+}
+
 TEST(LibArchiveRead, FindsTheFirstRegularFileByCleanedPath)
 {
     ScratchFolder folder;

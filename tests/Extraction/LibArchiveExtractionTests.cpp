@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <sys/stat.h>
@@ -211,6 +213,55 @@ TEST_F(ExtractLibArchive, SelectedLinksAreCountedAndHardLinksAreSecondNames)
     ::stat((second / "dir/copy").c_str(), &copy);
     ::stat((second / "dir/original").c_str(), &original);
     EXPECT_EQ(copy.st_ino, original.st_ino) << "a second name of the file this run wrote";
+}
+
+// Hard links as tar and cpio store them: tar gives the data to the first name and makes the
+// others links to it; cpio's newc gives the data to the last name only, and the first ones
+// come as empty files. Every name that is written has the group's bytes, or it is left out and
+// counted; none is an empty or wrong file.
+TEST_F(ExtractLibArchive, HardLinksGetTheirGroupsBytesOrAreCounted)
+{
+    if (!toolAvailable("cpio") || !toolAvailable("tar"))
+        GTEST_SKIP() << "cpio or tar missing";
+    std::filesystem::create_directories(scratch / "src");
+    writeFile(scratch / "src/a", "hello\n");
+    std::filesystem::create_hard_link(scratch / "src/a", scratch / "src/b");
+    std::filesystem::create_hard_link(scratch / "src/a", scratch / "src/c");
+    const std::string src = "'" + (scratch / "src").string() + "'";
+    ASSERT_EQ(runCommand("cd " + src + " && printf 'a\\nb\\nc\\n' | cpio -o -H newc --quiet > ../links.cpio"), 0);
+    ASSERT_EQ(runCommand("cd " + src + " && tar -cf ../links.tar a b c"), 0);
+    struct Row {
+        const char* archive;
+        std::vector<std::string> items;
+        std::vector<std::string> written;  // each with the bytes "hello\n", all one file
+        std::int64_t skipped;
+    };
+    const Row rows[] = {
+        {"links.cpio", {}, {"a", "b", "c"}, 0},
+        {"links.tar", {}, {"a", "b", "c"}, 0},
+        {"links.cpio", {"b", "a", "c"}, {"a", "b", "c"}, 0},
+        // The first name alone: its data comes later, with a name that was not selected.
+        {"links.cpio", {"a"}, {"a"}, 0},
+        {"links.tar", {"a", "c"}, {"a", "c"}, 0},
+        // A link alone: the file it names was not written, so its bytes are not here.
+        {"links.tar", {"b"}, {}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.archive) + " " + std::to_string(row.items.size()) + " items");
+        ScratchFolder target;
+        RecordingDestination rowDestination{target.path(), {}};
+        const std::int64_t skipped = extractWithLibArchive(row.items, scratch / row.archive, target.path(), std::nullopt, rowDestination.function());
+        EXPECT_EQ(skipped, row.skipped);
+        EXPECT_EQ(namesIn(target.path()), row.written);
+        std::set<ino_t> files;
+        for (const std::string& name : row.written) {
+            EXPECT_EQ(readFile(target / name), "hello\n") << name;
+            struct stat info;
+            ::stat((target / name).c_str(), &info);
+            files.insert(info.st_ino);
+        }
+        EXPECT_LE(files.size(), 1u) << "the names of one file stay one file";
+    }
 }
 
 TEST_F(ExtractLibArchive, SparseFilesKeepTheirLength)

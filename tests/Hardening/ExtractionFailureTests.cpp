@@ -72,7 +72,7 @@ TEST_P(DamagedMember, LeavesNoPartialFile)
     std::exception_ptr error;
     try {
         const std::vector<std::string> items = {"good1.txt", "bad.bin", "good2.txt", "dir"};
-        if (failure.engine == Engine::tool)
+        if (failure.engine == Engine::whole)
             extractor.extractArchive(archive, folders.chosen(), std::nullopt);
         else
             extractor.extractItems(items, archive, folders.chosen(),
@@ -87,8 +87,8 @@ TEST_P(DamagedMember, LeavesNoPartialFile)
         EXPECT_EQ(name.find("bad.bin"), std::string::npos) << name << " was left behind; failure: " << describe(error);
 
     switch (failure.engine) {
-    case Engine::tool:
-        // A failed tool takes its whole target folder with it.
+    case Engine::whole:
+        // A failed whole-archive extraction takes its new folder with it.
         EXPECT_THAT(added, IsEmpty()) << describe(error);
         break;
     case Engine::zipWriter:
@@ -112,7 +112,7 @@ TEST_P(DamagedMember, LeavesNoPartialFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEngine, DamagedMember,
-                         ::testing::Values(FailureCase{"Tool", Engine::tool, 0}, FailureCase{"ZipWriterOneThread", Engine::zipWriter, 1},
+                         ::testing::Values(FailureCase{"WholeArchive", Engine::whole, 0}, FailureCase{"ZipWriterOneThread", Engine::zipWriter, 1},
                                            FailureCase{"ZipWriterFourThreads", Engine::zipWriter, 4},
                                            FailureCase{"LibArchiveWriter", Engine::libArchiveWriter, 0}),
                          [](const auto& info) { return info.param.name; });
@@ -154,13 +154,13 @@ TEST_P(ExistingItems, AreNeverReplaced)
     ASSERT_FALSE(error) << describe(error);
     folders.expectNothingElseTouched();
     const std::map<std::string, std::string> added = folders.added();
-    if (GetParam() == Engine::tool)
+    if (GetParam() == Engine::whole)
         EXPECT_THAT(names(added), UnorderedElementsAre("mine 2", "mine 2/existing.txt", "mine 2/mine", "mine 2/mine/notes.txt"));
     else
         EXPECT_THAT(names(added), UnorderedElementsAre("existing 2.txt", "mine 2", "mine 2/notes.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEngine, ExistingItems, ::testing::Values(Engine::tool, Engine::zipWriter, Engine::libArchiveWriter),
+INSTANTIATE_TEST_SUITE_P(EveryEngine, ExistingItems, ::testing::Values(Engine::whole, Engine::zipWriter, Engine::libArchiveWriter),
                          [](const auto& info) { return engineName(info.param); });
 
 }  // namespace

@@ -31,12 +31,12 @@ public:
 };
 
 // The three ways an archive reaches the disk.
-enum class Engine { tool, zipWriter, libArchiveWriter };
+enum class Engine { whole, zipWriter, libArchiveWriter };
 
 inline std::string engineName(Engine engine)
 {
     switch (engine) {
-    case Engine::tool: return "tool";
+    case Engine::whole: return "whole";
     case Engine::zipWriter: return "zipWriter";
     case Engine::libArchiveWriter: return "libArchiveWriter";
     }
@@ -112,14 +112,23 @@ public:
         });
     }
 
+    // A whole archive also gets its symbolic links; never a device, a pipe or a temporary file.
+    void expectNoSpecialFiles() const
+    {
+        walkTree(chosen(), [](const TreeItem& item) {
+            EXPECT_TRUE(S_ISREG(item.info.st_mode) || S_ISLNK(item.info.st_mode) || item.isFolder()) << item.relative << " is a special file";
+            EXPECT_NE(item.name.rfind(".corvale-", 0), 0u) << item.relative << " is a temporary file left behind";
+            return S_ISDIR(item.info.st_mode);
+        });
+    }
+
 private:
     ScratchFolder scratch_;
     std::map<std::string, std::string> before_;
     std::map<std::string, std::string> mine_;
 };
 
-// Extracts with the given engine through the engine's front door: the whole archive by the
-// tool, selected items of a ZIP archive by our ZIP writer, and selected items with a
+// Extracts with the given engine through the engine's front door: the whole archive, selected items of a ZIP archive by our ZIP writer, and selected items with a
 // password (which a password-less archive never asks for) by the libarchive writer.
 inline std::exception_ptr extractWith(Engine engine, const std::filesystem::path& archive, const std::filesystem::path& folder,
                                       const std::vector<std::string>& items, const ExtractorSettings& settings = {})
@@ -128,7 +137,7 @@ inline std::exception_ptr extractWith(Engine engine, const std::filesystem::path
     Extractor extractor(interaction, settings);
     try {
         switch (engine) {
-        case Engine::tool: extractor.extractArchive(archive, folder, std::nullopt); break;
+        case Engine::whole: extractor.extractArchive(archive, folder, std::nullopt); break;
         case Engine::zipWriter: extractor.extractItems(items, archive, folder, std::nullopt); break;
         case Engine::libArchiveWriter: extractor.extractItems(items, archive, folder, std::string("unused")); break;
         }

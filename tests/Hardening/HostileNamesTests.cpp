@@ -249,8 +249,12 @@ TEST_P(HostileNames, StayInsideTheChosenFolder)
     EXPECT_TRUE(isExpectedFailure(error)) << describe(error);
 
     folders.expectNothingElseTouched();
-    if (engine == Engine::tool)
-        return;  // the tool's own choices are its own; only the walls are ours to check
+    if (engine == Engine::whole) {
+        // A whole archive gets its links, as bsdtar writes them; nothing it makes is a device
+        // or a pipe, and nothing was written through a link (the walls above).
+        folders.expectNoSpecialFiles();
+        return;
+    }
     folders.expectOnlyFilesAndFolders();
     const std::map<std::string, std::string> added = folders.added();
     if (hostile.placedByZipWriterOnly && engine != Engine::zipWriter)
@@ -262,7 +266,7 @@ TEST_P(HostileNames, StayInsideTheChosenFolder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEngine, HostileNames, Combine(ValuesIn(hostileCases()), Values(Engine::tool, Engine::zipWriter, Engine::libArchiveWriter)),
+INSTANTIATE_TEST_SUITE_P(EveryEngine, HostileNames, Combine(ValuesIn(hostileCases()), Values(Engine::whole, Engine::zipWriter, Engine::libArchiveWriter)),
                          [](const auto& info) { return std::get<0>(info.param).name + "_" + engineName(std::get<1>(info.param)); });
 
 // The tree never holds a name that could climb or that is empty, whatever the listing says.

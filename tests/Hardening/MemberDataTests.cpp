@@ -129,16 +129,14 @@ TEST(StalledMemberData, ExtractionLeavesNothingOfIt)
     }
 }
 
-TEST(StalledMemberData, TheToolIsEndedWhenItStopsMovingAndLeavesNothing)
+TEST(StalledMemberData, AWholeArchiveEndsWhenItsDataStopsMovingAndLeavesNothing)
 {
-    // libarchive spins inside the tool as it does in our own walks, where no rule of ours can
-    // reach it; the tool reads and writes nothing meanwhile, and that is what ends it.
+    // The whole archive goes through the same walk over member data as selected items do,
+    // and the same rule ends it.
     ScratchFolder scratch;
     const std::filesystem::path archive = stalledXar(scratch);
-    ExtractorSettings settings;
-    settings.toolStallLimit = std::chrono::milliseconds(1500);
     GuardedFolders folders;
-    const std::exception_ptr error = extractWith(Engine::tool, archive, folders.chosen(), {}, settings);
+    const std::exception_ptr error = extractWith(Engine::whole, archive, folders.chosen(), {});
     ASSERT_TRUE(error) << "the extraction finished";
     EXPECT_EQ(describeFailure(error).title, "Damaged archive") << describe(error);
     EXPECT_THAT(folders.added(), IsEmpty());
