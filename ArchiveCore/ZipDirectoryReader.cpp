@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/CivilCalendar.h"
 #include "ArchiveCore/FileHandle.h"
+#include "ArchiveCore/NotRegularFileError.h"
 #include "ArchiveCore/ParallelWork.h"
 #include "ArchiveCore/Utf8Repair.h"
 
@@ -481,6 +482,7 @@ void decodeInto(const ZipDirectoryReader::Directory& directory, std::vector<Arch
 
 std::unique_ptr<ZipDirectoryReader::Directory> openDirectory(const std::filesystem::path& path, std::vector<ArchiveEntry>* prepare)
 {
+    requireRegularFile(path.c_str());
     auto opened = FileHandle::open(path);
     if (!opened)
         throw ZipError(ZipError::Code::unreadable);

@@ -1,6 +1,7 @@
 #include "Extraction/ExtractionRun.h"
 
 #include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/NotRegularFileError.h"
 #include "Extraction/Extractor.h"
 #include "Extraction/ExtractorError.h"
 #include "Extraction/SevenZipExtraction.h"
@@ -28,6 +29,13 @@ ExtractionRun::ExtractionRun(ExtractionInteraction& interaction, ExtractorSettin
 
 RunOutcome ExtractionRun::run(const std::filesystem::path& archive, const std::vector<std::string>& items)
 {
+    // A FIFO or a device is refused before anything is asked: there is nothing to extract.
+    try {
+        requireRegularFile(archive.c_str());
+    } catch (...) {
+        interaction_.report(extractionReport(archive, std::current_exception()));
+        return RunOutcome::failed;
+    }
     Extractor extractor(interaction_, settings_);
     const std::optional<std::filesystem::path> folder = extractor.chooseDestination(archive, !items.empty());
     if (!folder)

@@ -1,6 +1,7 @@
 #include "Extraction/SevenZipTool.h"
 
 #include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/FileHandle.h"
 #include "Extraction/ExtractorError.h"
 #include "Extraction/SevenZipListing.h"
 #include "Extraction/TextCleanup.h"
@@ -42,9 +43,10 @@ bool SevenZipTool::isAvailable() const { return !executable_.empty() && ::access
 
 bool SevenZipTool::isSevenZipArchive(const std::filesystem::path& archive)
 {
-    std::ifstream file(archive, std::ios::binary);
+    // Opened as the readers open archives: a FIFO is never waited on.
+    std::optional<FileHandle> file = FileHandle::open(archive);
     char signature[6] = {};
-    return file.read(signature, sizeof signature) && std::string_view(signature, 6) == std::string_view("7z\xBC\xAF\x27\x1C", 6);
+    return file && file->read(signature, sizeof signature) == sizeof signature && std::string_view(signature, 6) == std::string_view("7z\xBC\xAF\x27\x1C", 6);
 }
 
 std::vector<std::string> SevenZipTool::listArguments(const std::filesystem::path& archive)

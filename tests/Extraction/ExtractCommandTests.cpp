@@ -188,3 +188,24 @@ TEST_F(ExtractCommand, PasswordsFromStandardInputOrNone)
             EXPECT_TRUE(namesIn(out).empty()) << row.input;
     }
 }
+
+// A FIFO (or any path that is no regular file) would have every command wait for a writer for
+// ever; each one says what it is at once and writes nothing.
+TEST_F(ExtractCommand, APathThatIsNoRegularFileFailsAtOnceInEveryCommand)
+{
+    ASSERT_EQ(::mkfifo((scratch / "pipe.zip").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((scratch / "pipe.tar.gz").c_str(), 0600), 0);
+    const std::filesystem::path out = fresh("out");
+    for (const char* name : {"pipe.zip", "pipe.tar.gz"}) {
+        const std::string archive = quoted(scratch / name);
+        for (const std::string& command : {"list " + archive, "tree " + archive, "cat " + archive + " a", "extract " + archive + " -C " + quoted(out),
+                                           "extract " + archive + " a -C " + quoted(out)}) {
+            SCOPED_TRACE(command);
+            const int status = runProgram("timeout 20 setsid " + std::string(CORVALE_CLI) + " " + command + " </dev/null 2>" + quoted(scratch / "stderr"));
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(readFile(scratch / "stderr").find("\u201C" + (scratch / name).string() + "\u201D is not a regular file"), std::string::npos)
+                << readFile(scratch / "stderr");
+        }
+    }
+    EXPECT_TRUE(namesIn(out).empty());
+}
