@@ -48,6 +48,18 @@ std::optional<std::size_t> EntryTargets::selectionFor(const Components& componen
     return std::nullopt;
 }
 
+std::vector<std::string> EntryTargets::selectedNames() const
+{
+    std::vector<std::string> names;
+    for (const Selection& selection : selections_) {
+        std::string name;
+        for (const std::string& component : selection.components)
+            name.append(name.empty() ? "" : "/").append(component);
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
 bool EntryTargets::wants(const Components& components) const
 {
     return !isLeftOut(components) && (wholeArchive_ || selectionFor(components));

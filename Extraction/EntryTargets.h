@@ -34,6 +34,8 @@ public:
     bool selectsNothing() const { return !wholeArchive_ && selections_.empty(); }
     // No items were given: everything goes under its own path.
     bool wholeArchive() const { return wholeArchive_; }
+    // The items, cleaned, as "/"-joined paths, in their order.
+    std::vector<std::string> selectedNames() const;
     // The entry is to be written; asks no destination.
     bool wants(const Components& components) const;
     // The entry's location, asking the destination function on an item's first entry; none

@@ -1,5 +1,6 @@
 #include "Extraction/ExtractionRun.h"
 
+#include "ArchiveCore/FailureDescription.h"
 #include "ArchiveCore/LibArchiveReader.h"
 #include "ArchiveCore/NotRegularFileError.h"
 #include "Extraction/Extractor.h"
@@ -69,6 +70,9 @@ RunOutcome ExtractionRun::run(const std::filesystem::path& archive, const std::v
         } catch (...) {
             failure = std::current_exception();
         }
+        // Stopped on request: what the run made is gone, and there is nothing to tell.
+        if (describeFailure(failure).cancelled)
+            return RunOutcome::cancelled;
         interaction_.report(extractionReport(archive, failure));
         return isPartial(failure) ? RunOutcome::partial : RunOutcome::failed;
     }

@@ -118,7 +118,7 @@ std::int64_t Extractor::writeWithLibArchive(const std::vector<std::string>& item
     try {
         return extractWithLibArchive(items, archive, folder, password, destination, &progress);
     } catch (const LibArchiveError& error) {
-        const SevenZipTool tool(settings_.sevenZipTool, settings_.toolStallLimit);
+        const SevenZipTool tool(settings_.sevenZipTool, settings_.toolStallLimit, settings_.cancellation.get());
         if (!isUndecryptableSevenZip(error, archive) || !tool.isAvailable())
             throw;
         // The tool's result is the only one: what the writer made before it met the

@@ -4,15 +4,19 @@
 #include "ArchiveCore/LibArchiveSupport.h"
 #include "ArchiveCore/PathComponents.h"
 #include "Extraction/EntryTargets.h"
+#include "Extraction/ExtractedLinks.h"
 #include "Extraction/FileSystemOps.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <zlib.h>
 
@@ -22,13 +26,40 @@ namespace {
 
 using Components = EntryTargets::Components;
 
-// The private folder the tool unpacks into, gone on every way out. Hidden, and only ours
-// (mkdtemp makes it 0700), so nobody sees or touches a file before it is in place.
+constexpr std::string_view stagingPrefix = ".corvale-7z-";
+
+// A process with this id still runs (or belongs to someone else, which we cannot know more of).
+bool isRunning(pid_t process) { return ::kill(process, 0) == 0 || errno == EPERM; }
+
+// Staging folders that a run killed outright (SIGKILL, a crash, a power cut) left in the
+// folder: each is named after the process that made it, and goes once that one is gone.
+void removeStaleStagingFolders(const std::filesystem::path& parent) noexcept
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(stagingPrefix, 0) != 0)
+            continue;
+        const std::string owner = name.substr(stagingPrefix.size(), name.find('-', stagingPrefix.size()) - stagingPrefix.size());
+        char* rest = nullptr;
+        const long process = std::strtol(owner.c_str(), &rest, 10);
+        if (owner.empty() || *rest != '\0' || process <= 0 || process == ::getpid() || isRunning(static_cast<pid_t>(process)))
+            continue;
+        struct stat info;
+        if (::lstat(it->path().c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
+            removeTree(it->path());
+    }
+}
+
+// The private folder the tool unpacks into, gone on every way out that lets us run code, and
+// at the next run after one that does not. Hidden, and only ours (mkdtemp makes it 0700), so
+// nobody sees or touches a file before it is in place.
 class StagingFolder {
 public:
     explicit StagingFolder(const std::filesystem::path& parent)
     {
-        std::string pattern = (parent / ".corvale-7z-XXXXXX").string();
+        removeStaleStagingFolders(parent);
+        std::string pattern = (parent / (std::string(stagingPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data()))
             throwFileError(parent);
         path_ = pattern;
@@ -116,48 +147,34 @@ public:
         if (targets_.selectsNothing())
             return 0;
         const std::vector<ArchiveEntry> entries = tool_.list(archive_, password_);
-        std::vector<Planned> plan;
-        for (const ArchiveEntry& entry : entries) {
-            if (Components components = pathComponents(entry.path); targets_.wants(components))
-                plan.push_back({&entry, std::move(components)});
-        }
-        if (plan.empty())
-            return 0;
+        indexListing(entries);
         StagingFolder staging(stagingParent_);
-        const ToolResult result = tool_.extract(archive_, namesFor(plan), staging.path(), password_);
+        const ToolResult result = tool_.extract(archive_, namesFor(entries), staging.path(), password_);
+        if (result.cancelled)
+            throw LibArchiveError::cancelled();
         if (result.status != 0 || result.stalled)
-            std::rethrow_exception(SevenZipTool::failureOf(result, password_, someEncryptedDataIsWhole(plan, staging.path())));
-        for (const Planned& planned : plan)
-            place(planned, staging.path());
+            std::rethrow_exception(SevenZipTool::failureOf(result, password_, someEncryptedDataIsWhole(entries, staging.path())));
+        placeTree(staging.path());
         return skipped_;
     }
 
 private:
-    struct Planned {
-        const ArchiveEntry* entry;
-        Components components;
-    };
-
-    // The names the tool is to unpack: the items as the archive's paths give them, or
-    // everything when a path of the archive is not in its clean form (the tool would match
-    // "./a" against "a" by its own rules, not ours). What is unpacked and not planned is
-    // never placed.
-    std::vector<std::string> namesFor(const std::vector<Planned>& plan) const
+    // The names the tool is to unpack: the selected items, taken literally, when every path
+    // the archive lists is in its clean form; otherwise everything (the tool would match
+    // "./a" against "a" by its own rules, not ours). What comes out is matched against the
+    // items by our own rule either way.
+    std::vector<std::string> namesFor(const std::vector<ArchiveEntry>& entries) const
     {
-        std::vector<std::string> names;
-        std::unordered_set<std::string> seen;
-        for (const Planned& planned : plan) {
-            std::string_view path = planned.entry->path;
-            if (planned.entry->isDirectory && path.ends_with('/'))
+        if (targets_.wholeArchive())
+            return {};
+        for (const ArchiveEntry& entry : entries) {
+            std::string_view path = entry.path;
+            if (entry.isDirectory && path.ends_with('/'))
                 path.remove_suffix(1);
-            if (path != joinedName(planned.components))
+            if (path != joinedName(pathComponents(entry.path)))
                 return {};
         }
-        for (const Planned& planned : plan) {
-            if (seen.insert(joinedName(planned.components)).second)
-                names.push_back(joinedName(planned.components));
-        }
-        return names;
+        return targets_.selectedNames();
     }
 
     static bool isPlainFile(const std::filesystem::path& path, struct stat& info)
@@ -165,16 +182,36 @@ private:
         return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     }
 
-    static bool someEncryptedDataIsWhole(const std::vector<Planned>& plan, const std::filesystem::path& staging)
+    // Whether some encrypted member came out whole, by the size and CRC-32 its listing gives:
+    // then the password is right, and a failure is the data's. Only members whose listed
+    // path is the one the tool wrote can be told.
+    static bool someEncryptedDataIsWhole(const std::vector<ArchiveEntry>& entries, const std::filesystem::path& staging)
     {
-        for (const Planned& planned : plan) {
-            const ArchiveEntry& entry = *planned.entry;
+        for (const ArchiveEntry& entry : entries) {
             struct stat info;
-            if (entry.isEncrypted && !entry.isDirectory && !entry.isSymlink && entry.uncompressedSize > 0 &&
-                isPlainFile(joined(staging, planned.components), info) && matchesListing(joined(staging, planned.components), entry))
+            const std::filesystem::path staged = joined(staging, pathComponents(entry.path));
+            if (entry.isEncrypted && !entry.isDirectory && !entry.isSymlink && entry.uncompressedSize > 0 && isPlainFile(staged, info) &&
+                matchesListing(staged, entry))
                 return true;
         }
         return false;
+    }
+
+    // The listing's entry for each path it names unambiguously: it has the dates and modes the
+    // archive records, which the tool does not give every folder it makes.
+    void indexListing(const std::vector<ArchiveEntry>& entries)
+    {
+        for (const ArchiveEntry& entry : entries) {
+            const auto [place, added] = listed_.emplace(joinedName(pathComponents(entry.path)), &entry);
+            if (!added && place->second && place->second->isDirectory != entry.isDirectory)
+                place->second = nullptr;
+        }
+    }
+
+    const ArchiveEntry* listedAs(const Components& components) const
+    {
+        const auto found = listed_.find(joinedName(components));
+        return found == listed_.end() ? nullptr : found->second;
     }
 
     void ensureFolder(const std::filesystem::path& folder)
@@ -183,65 +220,93 @@ private:
             createFolders(folder);
     }
 
-    void place(const Planned& planned, const std::filesystem::path& staging)
+    // Everything the tool wrote, under the names it wrote: a listing shows some names
+    // otherwise than they are (a line break as "_", a trailing carriage return dropped), and
+    // only the tree tells them apart. Each is placed where the same path of the libarchive
+    // writer would go, with the date and mode the tool gave it.
+    void placeTree(const std::filesystem::path& staging)
     {
-        const ArchiveEntry& entry = *planned.entry;
-        std::optional<EntryTargets::Target> target = targets_.targetFor(planned.components, entry.isDirectory);
+        std::vector<std::filesystem::path> folders{{}};
+        while (!folders.empty()) {
+            const std::filesystem::path relative = std::move(folders.back());
+            folders.pop_back();
+            std::vector<std::filesystem::path> names;
+            for (const auto& item : std::filesystem::directory_iterator(staging / relative))
+                names.push_back(relative / item.path().filename());
+            std::sort(names.begin(), names.end());
+            for (const std::filesystem::path& name : names) {
+                struct stat info;
+                if (::lstat((staging / name).c_str(), &info) != 0)
+                    throwFileError(staging / name);
+                place(staging / name, pathComponents(name.string()), info);
+                if (S_ISDIR(info.st_mode))
+                    folders.push_back(name);
+            }
+        }
+    }
+
+    void place(const std::filesystem::path& staged, const Components& components, const struct stat& info)
+    {
+        std::optional<EntryTargets::Target> target = targets_.targetFor(components, S_ISDIR(info.st_mode));
         if (!target)
             return;
-        if (entry.isDirectory) {
+        const ArchiveEntry* listed = listedAs(components);
+        if (S_ISDIR(info.st_mode)) {
             ensureFolder(target->path);
-            folderFinishes_.record(target->path, entry.modified, entry.permissions);
+            if (listed && listed->isDirectory)
+                folderFinishes_.record(target->path, listed->modified, listed->permissions);
+            else
+                folderFinishes_.record(target->path, OptionalArchiveTime(ArchiveTime(info.st_mtim.tv_sec)), info.st_mode & 0777);
             if (progress_)
                 progress_->addEntry();
             return;
         }
-        const std::filesystem::path staged = joined(staging, planned.components);
-        // A path the archive holds twice was unpacked once, with its last copy.
-        if (placed_.count(staged.native()))
-            return;
-        struct stat info;
-        if (entry.isSymlink || !isPlainFile(staged, info)) {
+        if (!links_.canWriteAt(target->path)) {
             ++skipped_;
             return;
         }
         ensureFolder(target->path.parent_path());
-        placeFile(staged, info, entry, *target);
-        placed_.insert(staged.native());
+        if (S_ISLNK(info.st_mode) && targets_.wholeArchive()) {
+            if (!links_.makeSymbolicLink(target->path, std::filesystem::read_symlink(staged).string(), info.st_mtim.tv_sec))
+                ++skipped_;
+        } else if (S_ISREG(info.st_mode)) {
+            placeFile(staged, info, *target);
+        } else {
+            ++skipped_;
+            return;
+        }
         if (progress_) {
             progress_->addEntry();
-            progress_->addBytes(static_cast<std::int64_t>(entry.uncompressedSize));
+            progress_->addBytes(static_cast<std::int64_t>(info.st_size));
         }
     }
 
-    void placeFile(const std::filesystem::path& staged, const struct stat& info, const ArchiveEntry& entry, const EntryTargets::Target& target)
+    void placeFile(const std::filesystem::path& staged, const struct stat& info, const EntryTargets::Target& target)
     {
+        const unsigned mode = info.st_mode & 0777;
         // A file with a second name could share its data with a place outside the
         // destination; it is copied, never moved.
         if (info.st_nlink > 1) {
-            copyIntoPlace(staged, entry, target);
+            copyIntoPlace(staged, mode, info.st_mtim.tv_sec, target);
         } else {
             // Permissions as our writer creates files, before the file has its name.
-            if (::chmod(staged.c_str(), static_cast<mode_t>(creationMode(entry.permissions)) & ~umask_) != 0)
+            if (::chmod(staged.c_str(), static_cast<mode_t>(creationMode(mode)) & ~umask_) != 0)
                 throwFileError(staged);
-            if (entry.modified)
-                setModificationTime(staged, entry.modified.value().secondsSinceEpoch());
             moveIntoPlace(staged, target.path, targets_.existingPolicy(target));
         }
         targets_.fileWritten(target);
     }
 
-    void copyIntoPlace(const std::filesystem::path& staged, const ArchiveEntry& entry, const EntryTargets::Target& target)
+    void copyIntoPlace(const std::filesystem::path& staged, unsigned mode, std::int64_t modified, const EntryTargets::Target& target)
     {
-        OutputFile file(target.path, creationMode(entry.permissions));
+        OutputFile file(target.path, creationMode(mode));
         std::ifstream input(staged, std::ios::binary);
         std::vector<char> buffer(262144);
         while (input.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || input.gcount() > 0)
             file.append({reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(input.gcount())});
         if (!input.eof())
             throwFileError(EIO, staged);
-        if (entry.modified)
-            file.setModificationTime(entry.modified.value().secondsSinceEpoch());
+        file.setModificationTime(modified);
         file.commit(targets_.existingPolicy(target));
     }
 
@@ -252,9 +317,10 @@ private:
     ExtractionProgress* progress_;
     EntryTargets targets_;
     const mode_t umask_ = currentUmask();
+    std::unordered_map<std::string, const ArchiveEntry*> listed_;
     std::int64_t skipped_ = 0;
     std::unordered_set<std::string> knownFolders_;
-    std::unordered_set<std::string> placed_;
+    ExtractedLinks links_;
     FolderFinishes folderFinishes_;
 };
 

@@ -34,8 +34,8 @@ bool containsAny(const std::string& text, std::initializer_list<const char*> wor
 
 }  // namespace
 
-SevenZipTool::SevenZipTool(std::filesystem::path executable, std::chrono::milliseconds stallLimit)
-    : executable_(std::move(executable)), stallLimit_(stallLimit)
+SevenZipTool::SevenZipTool(std::filesystem::path executable, std::chrono::milliseconds stallLimit, const CancellationFlag* cancellation)
+    : executable_(std::move(executable)), stallLimit_(stallLimit), cancellation_(cancellation)
 {
 }
 
@@ -80,6 +80,7 @@ ToolResult SevenZipTool::run(const std::vector<std::string>& arguments, const st
         input.standardInput = *password + "\n";
     input.environment = {"TZ=UTC0"};
     input.keepStandardOutput = keepOutput;
+    input.cancellation = cancellation_;
     return runTool(executable_, arguments, input, stallLimit_);
 }
 
@@ -107,6 +108,8 @@ std::vector<ArchiveEntry> SevenZipTool::list(const std::filesystem::path& archiv
     if (password && password->find('\n') != std::string::npos)
         throw LibArchiveError::passwordRequired(true);
     const ToolResult result = run(listArguments(archive), password, true);
+    if (result.cancelled)
+        throw LibArchiveError::cancelled();
     if (result.status != 0 || result.stalled)
         std::rethrow_exception(failureOf(result, password));
     return parseSevenZipListing(result.standardOutput);

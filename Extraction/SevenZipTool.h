@@ -17,7 +17,8 @@ namespace corvale {
 // counts) and taken whole from the archive's root.
 class SevenZipTool {
 public:
-    explicit SevenZipTool(std::filesystem::path executable = "/usr/bin/7zz", std::chrono::milliseconds stallLimit = toolStallLimit);
+    explicit SevenZipTool(std::filesystem::path executable = "/usr/bin/7zz", std::chrono::milliseconds stallLimit = toolStallLimit,
+                          const CancellationFlag* cancellation = nullptr);
 
     const std::filesystem::path& executable() const { return executable_; }
     bool isAvailable() const;
@@ -50,6 +51,7 @@ private:
 
     std::filesystem::path executable_;
     std::chrono::milliseconds stallLimit_;
+    const CancellationFlag* cancellation_;
 };
 
 }  // namespace corvale

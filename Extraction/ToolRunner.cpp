@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <string_view>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -55,52 +55,86 @@ struct StandardDescriptors {
     int error = -1;
 };
 
-// posix_spawn's attribute and file-action objects, released on every way out.
-class SpawnSetup {
-public:
-    explicit SpawnSetup(const StandardDescriptors& standard)
-    {
-        ::posix_spawn_file_actions_init(&actions_);
-        ::posix_spawnattr_init(&attributes_);
-        // No terminal input either: a tool that meets an encrypted member would otherwise ask
-        // for its password behind our back and wait there.
-        if (standard.input >= 0)
-            ::posix_spawn_file_actions_adddup2(&actions_, standard.input, STDIN_FILENO);
-        else
-            ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        if (standard.output >= 0)
-            ::posix_spawn_file_actions_adddup2(&actions_, standard.output, STDOUT_FILENO);
-        else
-            ::posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        ::posix_spawn_file_actions_adddup2(&actions_, standard.error, STDERR_FILENO);
-        // The tool starts with the signal state of a fresh process, whatever ours is
-        // (corvale-cli ignores SIGPIPE, for one).
-        sigset_t none, defaults;
-        sigemptyset(&none);
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        sigaddset(&defaults, SIGINT);
-        sigaddset(&defaults, SIGTERM);
-        ::posix_spawnattr_setsigmask(&attributes_, &none);
-        ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
-        // A session of its own has no controlling terminal, so a tool that wants a password
-        // cannot open /dev/tty and ask for it where nobody looks: it fails at once instead.
-        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+// Makes `from` the child's descriptor `to`, or /dev/null when there is none. Only calls that
+// are safe between fork and exec.
+bool installDescriptor(int from, int to, int nullFlags)
+{
+    if (from < 0) {
+        const int null = ::open("/dev/null", nullFlags);
+        if (null < 0)
+            return false;
+        from = null;
     }
-    ~SpawnSetup()
-    {
-        ::posix_spawn_file_actions_destroy(&actions_);
-        ::posix_spawnattr_destroy(&attributes_);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-    const posix_spawn_file_actions_t* actions() const { return &actions_; }
-    const posix_spawnattr_t* attributes() const { return &attributes_; }
+    if (from == to)
+        return ::fcntl(to, F_SETFD, 0) == 0;  // keep it across exec
+    return ::dup2(from, to) == to;
+}
 
-private:
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attributes_;
-};
+// In the child, between fork and exec: only async-signal-safe calls. Never returns.
+[[noreturn]] void becomeTool(const char* program, char* const* argv, char* const* envp, const StandardDescriptors& standard, pid_t parent,
+                             int errorReport)
+{
+    // The tool dies with the thread that waits for it: a killed corvale-cli or application
+    // must not leave it decrypting into a staging folder nobody will clean up. Had the parent
+    // gone already, the signal would never come.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        ::_exit(127);
+    // A session of its own has no controlling terminal, so a tool that wants a password
+    // cannot open /dev/tty and ask for it where nobody looks: it fails at once instead.
+    ::setsid();
+    // No terminal input either: a tool that meets an encrypted member would otherwise ask
+    // for its password behind our back and wait there.
+    if (!installDescriptor(standard.input, STDIN_FILENO, O_RDONLY) || !installDescriptor(standard.output, STDOUT_FILENO, O_WRONLY) ||
+        !installDescriptor(standard.error, STDERR_FILENO, O_WRONLY)) {
+        const int error = errno;
+        (void)!::write(errorReport, &error, sizeof error);
+        ::_exit(127);
+    }
+    // The tool starts with the signal state of a fresh process, whatever ours is
+    // (corvale-cli ignores SIGPIPE, for one).
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        ::sigaction(signal, &defaults, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(program, argv, envp);
+    const int error = errno;
+    (void)!::write(errorReport, &error, sizeof error);
+    ::_exit(127);
+}
+
+// Starts the tool; its exec failure comes back through a pipe that exec closes.
+pid_t startTool(const std::string& program, char* const* argv, char* const* envp, const StandardDescriptors& standard)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return -errno;
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return -error;
+    }
+    if (child == 0)
+        becomeTool(program.c_str(), argv, envp, standard, parent, report[1]);
+    ::close(report[1]);
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return -error;
+    }
+    return child;
+}
 
 // Keeps the start and the end of what a tool writes, up to toolMessageLimit bytes: the
 // cause usually comes first and the verdict last, and a tool that repeats itself must not
@@ -225,7 +259,7 @@ bool drain(Descriptor& descriptor, const std::function<void(const char*, std::si
 // Serves the tool's descriptors until it has closed its outputs. A tool that neither reads
 // nor writes a byte for stallLimit is caught in a loop of its own (libarchive's readers can
 // spin on damaged data without ever failing) and is ended, with everything in its session.
-void serveUntilEnd(ToolChannels& channels, pid_t child, std::chrono::milliseconds stallLimit, ToolResult& result)
+void serveUntilEnd(ToolChannels& channels, pid_t child, std::chrono::milliseconds stallLimit, const CancellationFlag* cancellation, ToolResult& result)
 {
     using Clock = std::chrono::steady_clock;
     MessageCollector message;
@@ -234,6 +268,10 @@ void serveUntilEnd(ToolChannels& channels, pid_t child, std::chrono::millisecond
     if (channels.input.get() >= 0)
         feedInput(channels);
     while (channels.error.get() >= 0 || channels.output.get() >= 0) {
+        if (!result.cancelled && isCancelled(cancellation)) {
+            result.cancelled = true;
+            ::kill(-child, SIGKILL);
+        }
         pollfd waiting[3];
         nfds_t count = 0;
         for (Descriptor* reader : {&channels.error, &channels.output}) {
@@ -258,7 +296,7 @@ void serveUntilEnd(ToolChannels& channels, pid_t child, std::chrono::millisecond
             }
             continue;
         }
-        if (result.stalled)
+        if (result.stalled || result.cancelled)
             continue;
         const std::optional<std::uint64_t> moved = bytesMoved(child);
         if (!moved || moved != lastMoved) {
@@ -360,18 +398,15 @@ ToolResult runTool(const std::filesystem::path& executable, const std::vector<st
         envp.push_back(variable.data());
     envp.push_back(nullptr);
 
-    pid_t child = 0;
-    {
-        SpawnSetup setup(tool);
-        if (const int error = ::posix_spawn(&child, program.c_str(), setup.actions(), setup.attributes(), argv.data(), envp.data()))
-            throw cannotStart(error);
-    }
+    const pid_t child = startTool(program, argv.data(), envp.data(), tool);
+    if (child < 0)
+        throw cannotStart(-child);
     // The tool holds the only other ends now, so end of file means it is done.
     errorWriter.close();
     outputWriter.close();
     inputReader.close();
     ToolResult result;
-    serveUntilEnd(channels, child, stallLimit, result);
+    serveUntilEnd(channels, child, stallLimit, input.cancellation, result);
     result.status = waitForExit(child);
     return result;
 }

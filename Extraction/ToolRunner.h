@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArchiveCore/CancellationFlag.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,8 @@ struct ToolResult {
     std::string standardError;
     // The tool stopped making progress and was ended (status is then SIGKILL).
     bool stalled = false;
+    // The run was cancelled and the tool ended (status is then SIGKILL).
+    bool cancelled = false;
     // What it wrote to standard output, whole, when ToolInput asked for it.
     std::string standardOutput;
 };
@@ -38,10 +42,13 @@ struct ToolInput {
     std::vector<std::string> environment;
     // Keep standard output instead of sending it to /dev/null.
     bool keepStandardOutput = false;
+    // Once set, the tool is ended, with everything in its session.
+    const CancellationFlag* cancellation = nullptr;
 };
 
 // Starts the executable with these arguments, passed as they are (no shell), and waits for
-// it to end, in a session of its own without a controlling terminal. Standard input and
+// it to end, in a session of its own without a controlling terminal. It dies with the thread
+// that started it (a parent-death signal), so that nothing of ours outlives a killed run. Standard input and
 // output are /dev/null; standard error is read while the tool runs, so that a chatty tool
 // never blocks on a full pipe. The tool gets our environment with LC_ALL=C.UTF-8, whatever
 // locale we run in. Blocks the calling thread. A tool that cannot be started throws

@@ -4,9 +4,11 @@
 #include "Extraction/ExtractionRun.h"
 #include "cli/FailureReport.h"
 #include "cli/ItemMatch.h"
+#include "cli/StopSignals.h"
 #include "cli/TerminalInteraction.h"
 #include "cli/Usage.h"
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -152,7 +154,19 @@ int extract(const ExtractArguments& arguments)
     TerminalInteraction terminal(arguments.destination, arguments.passwordFromStandardInput ? TerminalInteraction::PasswordSource::standardInput
                                                                                             : TerminalInteraction::PasswordSource::terminal);
     const std::set<std::string> before = topLevelNames(arguments.destination);
-    const RunOutcome outcome = ExtractionRun(terminal).run(arguments.archive, items);
+    RunOutcome outcome;
+    {
+        const StopSignals stop;
+        ExtractorSettings settings;
+        settings.cancellation = stop.flag();
+        outcome = ExtractionRun(terminal, settings).run(arguments.archive, items);
+    }
+    // Stopped by a signal and cleaned up after: end as the signal would have ended us.
+    if (const int signal = StopSignals::received()) {
+        std::cerr << "Stopped: nothing of the unfinished extraction was kept.\n";
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+    }
     if (outcome != RunOutcome::completed)
         return exitStatusFor(outcome);
     const std::vector<std::string> added = namesAdded(arguments.destination, before);

@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ByteCountFormatter.h"
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -38,8 +39,8 @@ public:
         echoTerminal = terminal_;
         struct sigaction action = {};
         action.sa_handler = restoreEchoAndDie;
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
-            ::sigaction(signal, &action, nullptr);
+        for (std::size_t i = 0; i < signals.size(); ++i)
+            ::sigaction(signals[i], &action, &previous_[i]);
         active_ = ::tcsetattr(terminal_, TCSAFLUSH, &quiet) == 0;
     }
     ~EchoOff()
@@ -47,15 +48,18 @@ public:
         if (active_)
             ::tcsetattr(terminal_, TCSAFLUSH, &echoSettings);
         echoTerminal = -1;
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP})
-            ::signal(signal, SIG_DFL);
+        // Whatever handled these before (the extraction's own stop on a signal) does again.
+        for (std::size_t i = 0; i < signals.size(); ++i)
+            ::sigaction(signals[i], &previous_[i], nullptr);
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
 
 private:
+    static constexpr std::array<int, 5> signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
     int terminal_;
     bool active_ = false;
+    std::array<struct sigaction, 5> previous_{};
 };
 
 void writeAll(int descriptor, const std::string& text)

@@ -1,3 +1,4 @@
+#include "ArchiveCore/NotRegularFileError.h"
 #include "ArchiveCore/ZipDirectoryReader.h"
 #include "ArchiveCore/ZipEntryReader.h"
 #include "tests/support/ScratchFolder.h"
@@ -323,15 +324,14 @@ TEST(ZipDirectoryReader, WholeFileOutcomes)
 TEST(ZipDirectoryReader, UnopenableFilesAreUnreadable)
 {
     ScratchFolder folder;
-    for (const auto& path : {folder / "missing.zip", folder.path()}) {
-        SCOPED_TRACE(path.string());
-        try {
-            readZipDirectory(path);
-            ADD_FAILURE() << "listed";
-        } catch (const ZipError& error) {
-            EXPECT_EQ(error.code(), ZipError::Code::unreadable);
-        }
+    try {
+        readZipDirectory(folder / "missing.zip");
+        ADD_FAILURE() << "listed";
+    } catch (const ZipError& error) {
+        EXPECT_EQ(error.code(), ZipError::Code::unreadable);
     }
+    // A folder, like a FIFO, is no file at all: it says so.
+    EXPECT_THROW(readZipDirectory(folder.path()), NotRegularFileError);
 }
 
 TEST(ZipDirectoryReader, FindEndRecordPicksTheSignatureNearestTheEnd)

@@ -1,4 +1,5 @@
 #include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/FailureDescription.h"
 #include "Extraction/ExtractionRun.h"
 #include "Extraction/Extractor.h"
 #include "Extraction/FileSystemOps.h"
@@ -14,6 +15,9 @@
 #include <fstream>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace corvale;
 using namespace corvale::test;
@@ -263,14 +267,17 @@ TEST_F(SevenZipRun, LinksAndClimbingPathsWriteNothingOutsideTheDestination)
     EXPECT_EQ(namesIn(dest), (std::vector<std::string>{"climbing/", "climbing/evil"}));
 }
 
-TEST_F(SevenZipRun, LinksAreLeftOutAndCounted)
+TEST_F(SevenZipRun, LinksComeWithTheWholeArchiveAndAreCountedAsItems)
 {
     std::filesystem::create_symlink("top.txt", scratch / "src/link");
     const std::filesystem::path archive = make("enc/pack.7z", "-snl -psecret");
-    interaction.passwords = {"secret"};
-    EXPECT_EQ(run(archive, {}), RunOutcome::partial);
+    interaction.passwords = {"secret", "secret"};
+    EXPECT_EQ(run(archive, {}), RunOutcome::completed);
     EXPECT_EQ(readFile(dest / "pack/top.txt"), "top");
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dest / "pack/link")));
+    EXPECT_EQ(std::filesystem::read_symlink(dest / "pack/link"), "top.txt");
+    EXPECT_EQ(run(archive, {"top.txt", "link"}), RunOutcome::partial);
+    EXPECT_EQ(readFile(dest / "top.txt"), "top");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dest / "link")));
 }
 
 TEST(SevenZipListing, ReadsTheMembersAfterTheArchiveBlock)
@@ -324,4 +331,109 @@ TEST(SevenZipTool, CommandLinesNameTheArchiveAndItemsLiterallyAfterTheSwitches)
         for (const std::string& argument : line)
             EXPECT_FALSE(argument.starts_with("-p")) << "no password switch";
     }
+}
+
+// The tool lists some names otherwise than it writes them: a line break as "_", a trailing
+// carriage return dropped, a backslash kept in one name that our paths read as a separator.
+// What it writes is what counts, so the encrypted archive comes out as the same archive
+// unencrypted does through libarchive, a twin name included.
+TEST_F(SevenZipRun, NamesTheListingShowsOtherwiseComeOutAsTheyAre)
+{
+    const std::filesystem::path src = scratch / "odd";
+    std::filesystem::create_directories(src);
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"x\ny", "line break"}, {"x_y", "its twin"}, {"trail\r", "carriage return"}, {"back\\slash", "backslash"}, {"plain", "plain"},
+    };
+    for (const auto& [name, content] : files)
+        writeFile(src / name, content);
+    const auto pack = [&](const std::string& name, const std::string& switches) {
+        const std::filesystem::path archive = scratch / "archives" / name;
+        std::filesystem::create_directories(archive.parent_path());
+        EXPECT_EQ(runCommand("cd '" + src.string() + "' && 7zz a -bd " + switches + " '" + archive.string() + "' -- * >/dev/null"), 0);
+        return archive;
+    };
+    const std::filesystem::path plain = pack("odd-plain.7z", "");
+    const std::filesystem::path locked = pack("odd-locked.7z", "-psecret");
+    const std::filesystem::path hidden = pack("odd-hidden.7z", "-psecret -mhe=on");
+
+    const std::filesystem::path reference = scratch / "reference";
+    std::filesystem::create_directories(reference);
+    ScriptedInteraction quiet;
+    Extractor(quiet).extractArchive(plain, reference, std::string("unused"));
+    const FolderSnapshot expected = snapshotOf(reference / "odd-plain");
+    // Five files, the backslash read as a separator as in every name of ours.
+    ASSERT_EQ(expected.count("x\ny") + expected.count("x_y") + expected.count("trail\r") + expected.count("back/slash"), 4u);
+    for (const std::filesystem::path& archive : {locked, hidden}) {
+        SCOPED_TRACE(archive.filename().string());
+        const std::filesystem::path out = scratch / ("out-" + archive.stem().string());
+        std::filesystem::create_directories(out);
+        Extractor(quiet).extractArchive(archive, out, std::string("secret"));
+        EXPECT_EQ(snapshotOf(out / archive.stem()), expected);
+    }
+    // Selected, the twins stay apart too.
+    const std::filesystem::path items = scratch / "items";
+    std::filesystem::create_directories(items);
+    Extractor(quiet).extractItems({"x\ny", "x_y"}, locked, items, std::string("secret"));
+    EXPECT_EQ(readFile(items / "x\ny"), "line break");
+    EXPECT_EQ(readFile(items / "x_y"), "its twin");
+}
+
+namespace {
+
+// Whether anything in the folder is a staging folder of ours.
+bool holdsStaging(const std::filesystem::path& folder)
+{
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        if (item.path().filename().string().rfind(".corvale-7z-", 0) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// Stopped while the tool works (Ctrl-C, a logout), the run ends the tool and takes the
+// staging folder with the plaintext in it; a staging folder that a killed run left (nothing of
+// ours ran to remove it) goes at the next run into the same place.
+TEST_F(SevenZipRun, AStoppedOrKilledRunLeavesNoPlaintextBehind)
+{
+    const std::filesystem::path archive = make("enc/pack.7z", "-psecret");
+    // The real tool, slowed down once it has written everything.
+    const std::filesystem::path slow = scratch / "slow-7zz";
+    writeFile(slow, "#!/bin/sh\nif [ \"$1\" = x ]; then /usr/bin/7zz \"$@\"; echo $$ > '" + (scratch / "tool.pid").string() +
+                        "'; exec sleep 60; fi\nexec /usr/bin/7zz \"$@\"\n");
+    std::filesystem::permissions(slow, std::filesystem::perms(0755));
+    const auto flag = std::make_shared<CancellationFlag>();
+    ExtractorSettings settings;
+    settings.sevenZipTool = slow;
+    settings.cancellation = flag;
+    ScriptedInteraction quiet;
+    std::exception_ptr failure;
+    std::thread run([&] {
+        try {
+            Extractor(quiet, settings).extractArchive(archive, dest, std::string("secret"));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    for (int i = 0; i < 3000 && !std::filesystem::exists(scratch / "tool.pid"); ++i)
+        ::usleep(5000);
+    EXPECT_TRUE(holdsStaging(dest)) << "the tool was to be caught while its output waited in staging";
+    flag->cancel();
+    run.join();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(describeFailure(failure).cancelled);
+    EXPECT_FALSE(holdsStaging(dest));
+    EXPECT_TRUE(std::filesystem::is_empty(dest)) << "a stopped whole extraction leaves nothing";
+
+    // What a killed run leaves: a staging folder named after a process that is gone.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::filesystem::path stale = dest / (".corvale-7z-" + std::to_string(gone) + "-AbC123");
+    std::filesystem::create_directories(stale / "docs");
+    writeFile(stale / "docs/a.txt", "plaintext left by a killed run");
+    Extractor(quiet).extractArchive(archive, dest, std::string("secret"));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_EQ(readFile(dest / "pack/top.txt"), "top");
 }

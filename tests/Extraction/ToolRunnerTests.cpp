@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <system_error>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace corvale;
 using namespace corvale::test;
@@ -118,4 +122,77 @@ TEST(ExtractToolRunner, AddedSettingsReplaceTheirNamesakesInTheEnvironment)
     const ToolResult result = runTool("/bin/sh", {"-c", "env | grep -E '^(CORVALE_TEST_SETTING|TZ|LC_ALL)=' | sort"}, input);
     ::unsetenv("CORVALE_TEST_SETTING");
     EXPECT_EQ(result.standardOutput, "CORVALE_TEST_SETTING=the tool's\nLC_ALL=C.UTF-8\nTZ=UTC0\n");
+}
+
+namespace {
+
+// A process that still runs: killed ones may linger as zombies until someone reaps them.
+bool processRuns(pid_t process)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(process) + "/stat");
+    const auto end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
+}
+
+// The tool's process id, once it has written it.
+pid_t waitForPid(const std::filesystem::path& file)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (std::filesystem::exists(file) && std::filesystem::file_size(file) > 0) {
+            const std::string text = readFile(file);
+            if (text.find('\n') != std::string::npos)
+                return static_cast<pid_t>(std::stol(text));
+        }
+        ::usleep(5000);
+    }
+    return -1;
+}
+
+}  // namespace
+
+// A killed caller (SIGKILL: nothing of ours runs any more) takes its tool with it.
+TEST(ExtractToolRunner, TheToolDiesWithTheProcessThatStartedIt)
+{
+    ScratchFolder folder;
+    const std::filesystem::path pidFile = folder / "pid";
+    const pid_t caller = ::fork();
+    ASSERT_GE(caller, 0);
+    if (caller == 0) {
+        runTool("/bin/sh", {"-c", "echo $$ > \"$1\"; exec sleep 60", "sh", pidFile.string()});
+        ::_exit(0);
+    }
+    const pid_t tool = waitForPid(pidFile);
+    ASSERT_GT(tool, 0);
+    ::kill(caller, SIGKILL);
+    ::waitpid(caller, nullptr, 0);
+    bool gone = false;
+    for (int i = 0; i < 400 && !gone; ++i) {
+        gone = !processRuns(tool);
+        if (!gone)
+            ::usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "the tool outlived the killed process that started it";
+}
+
+TEST(ExtractToolRunner, ACancelledRunEndsTheToolAndItsSession)
+{
+    ScratchFolder folder;
+    const std::filesystem::path pidFile = folder / "pid";
+    CancellationFlag flag;
+    ToolInput input;
+    input.cancellation = &flag;
+    ToolResult result;
+    std::thread run([&] { result = runTool("/bin/sh", {"-c", "sleep 60 & echo $! > \"$1\"; wait", "sh", pidFile.string()}, input); });
+    const pid_t grandchild = waitForPid(pidFile);
+    flag.cancel();
+    run.join();
+    EXPECT_TRUE(result.cancelled);
+    ASSERT_GT(grandchild, 0);
+    bool gone = false;
+    for (int i = 0; i < 400 && !gone; ++i) {
+        gone = !processRuns(grandchild);
+        if (!gone)
+            ::usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "what the tool started runs on";
 }
