@@ -75,6 +75,8 @@ public:
     FolderFinishes& operator=(const FolderFinishes&) = delete;
 
     void record(const std::filesystem::path& folder, OptionalArchiveTime modified, unsigned permissions);
+    // The folder is gone again (a later entry of its path was a file).
+    void forget(const std::filesystem::path& folder) { finishes_.erase(folder); }
     // Failures are ignored, as for every date.
     void apply() noexcept;
 

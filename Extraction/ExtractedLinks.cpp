@@ -119,7 +119,10 @@ void ExtractedLinks::forget(const std::filesystem::path& path)
 
 void ExtractedLinks::makeRoomForFolder(const std::filesystem::path& path)
 {
-    if (symbolicLinks_.count(path)) {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+        return;
+    if (symbolicLinks_.count(path) || groupIndex_.count(path)) {
         ::unlink(path.c_str());
         forget(path);
     }

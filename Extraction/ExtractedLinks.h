@@ -21,8 +21,8 @@ class ExtractedLinks {
 public:
     // A folder or file may be written at `path`: no link this run made lies above it.
     bool canWriteAt(const std::filesystem::path& path) const;
-    // A folder is to be made at `path`: a link this run made there goes first, as a file
-    // there would be replaced.
+    // A folder is to be made at `path`, where this run may have put a file or a link (an
+    // archive may name one path twice, and the later entry wins, as in bsdtar): it goes.
     void makeRoomForFolder(const std::filesystem::path& path);
 
     // Makes a symbolic link at `path` with the archive's text, replacing a file or a link this

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <archive.h>
 #include <archive_entry.h>
 #include <unordered_set>
@@ -206,9 +208,28 @@ private:
     // its whole group, as cpio puts it on the last name: then every name of the group gets it,
     // the ones written before it and the ones still waiting for it. A link whose bytes never
     // come is left out and counted at the end.
+    // A file is to go where this run made a folder (the archive names the path twice; the
+    // later entry wins, as in bsdtar): the folder goes when it is empty. A folder that holds
+    // something keeps it, and the file is left out.
+    bool makeRoomForFile(const std::filesystem::path& path)
+    {
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return true;
+        if (::rmdir(path.c_str()) != 0) {
+            ++skipped_;
+            return false;
+        }
+        knownFolders_.erase(path.native());
+        folderFinishes_.forget(path);
+        return true;
+    }
+
     void writeFile(struct archive_entry* entry, Target& target, bool encrypted)
     {
         ensureFolder(target.path.parent_path());
+        if (!makeRoomForFile(target.path))
+            return;
         OutputFile file(target.path, creationMode(recordedPermissions(entry)));
         std::uint64_t copied = 0;
         if (!copyData(entry, file, encrypted, copied))

@@ -325,8 +325,8 @@ std::int32_t waitForExit(pid_t child)
 }
 
 // Our environment with a UTF-8 locale. Names are UTF-8 everywhere in this program, and in the
-// POSIX locale, which a minimal system, a container or a cron job has, bsdtar refuses every
-// non-ASCII name ("Pathname cannot be converted ... to current locale").
+// POSIX locale, which a minimal system, a container or a cron job has, a tool may refuse or
+// mangle every non-ASCII name.
 std::vector<std::string> toolEnvironment(const std::vector<std::string>& added)
 {
     const auto isReplaced = [&](std::string_view variable) {

@@ -16,6 +16,14 @@ namespace {
 // Ends the walk once a step has failed; the failure itself is in the pool.
 struct WalkStopped {};
 
+// Written as a folder: a folder node, or a file entry with members below it ("a/b", then
+// "a/b/c"), which only a folder can hold; the later entries win, as in bsdtar. Below a link
+// nothing is written.
+bool writtenAsFolder(const ArchiveNode& node)
+{
+    return node.isDirectory() || (!node.children().empty() && !(node.entry() && node.entry()->isSymlink));
+}
+
 }  // namespace
 
 ZipWriter::ZipWriter(std::filesystem::path archive, unsigned threads, ExtractionProgress* progress)
@@ -76,7 +84,7 @@ void ZipWriter::writeItem(const ArchiveNode& node, const std::filesystem::path& 
     // handed out count as taken.
     const auto taken = [&](const std::filesystem::path& path) { return reservedFiles_.count(path) > 0 || somethingExistsAt(path); };
     const std::string name(node.name());
-    if (!node.isDirectory()) {
+    if (!writtenAsFolder(node)) {
         // A name the file system refuses fails in its place in the order, like any step:
         // leaving by an exception would drop the tree while earlier files are still written.
         std::filesystem::path target;
@@ -104,7 +112,7 @@ void ZipWriter::writeItem(const ArchiveNode& node, const std::filesystem::path& 
 
 void ZipWriter::writeNode(const ArchiveNode& node, const std::filesystem::path& target, std::int64_t& skipped, OutputFile::Existing existing)
 {
-    if (!node.isDirectory()) {
+    if (!writtenAsFolder(node)) {
         writeFile(node, target, skipped, existing);
         return;
     }
@@ -128,7 +136,7 @@ void ZipWriter::writeFolder(const ArchiveNode& node, const std::filesystem::path
         progress_->addEntry();
     for (const ArchiveNode* child : node.children())
         writeNode(*child, target / std::string(child->name()), skipped);
-    if (const ArchiveEntry* entry = node.entry(); entry && (entry->modified || entry->permissions != 0))
+    if (const ArchiveEntry* entry = node.entry(); entry && entry->isDirectory && (entry->modified || entry->permissions != 0))
         folderFinishes_.push_back({target, entry->modified, entry->permissions, steps_});
 }
 

@@ -457,3 +457,27 @@ TEST_F(ExtractorTest, ExtractedFoldersStayOpenToTheirOwnerWhateverTheArchiveReco
         }
     }
 }
+
+// An archive that names one path twice, as a file and as a folder: the later entry wins, as
+// in bsdtar, and what lies below the folder comes out; nothing fails, nothing is lost silently.
+TEST_F(ExtractorTest, APathNamedAsFileAndFolderComesOutAsTheLaterOne)
+{
+    ZipBuilder builder;
+    builder.add("a/b", "file first");
+    builder.addDirectory("a/b/");
+    builder.add("a/b/c", "inside");
+    builder.write(scratch / "twice.zip");
+    writeArchive(scratch / "twice.tar", ArchiveLayout::pax,
+                 {Member::file("a/b", "file first"), Member::directory("a/b"), Member::file("a/b/c", "inside"), Member::directory("x"),
+                  Member::file("x", "a file over an empty folder")});
+    for (const char* name : {"twice.zip", "twice.tar"}) {
+        SCOPED_TRACE(name);
+        extractor().extractArchive(scratch / name, dest, std::nullopt);
+    }
+    EXPECT_EQ(readFile(dest / "twice/a/b/c"), "inside");
+    EXPECT_EQ(readFile(dest / "twice 2/a/b/c"), "inside");
+    EXPECT_EQ(readFile(dest / "twice 2/x"), "a file over an empty folder");
+    // Selected, the folder and what it holds come out as well.
+    extractor().extractItems({"a"}, scratch / "twice.zip", dest, std::nullopt);
+    EXPECT_EQ(readFile(dest / "a/b/c"), "inside");
+}

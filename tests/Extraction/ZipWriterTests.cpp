@@ -1,8 +1,11 @@
 #include "ArchiveCore/ZipDirectoryReader.h"
+#include "Extraction/Extractor.h"
+#include "Extraction/ExtractorError.h"
 #include "Extraction/OrderedTaskPool.h"
 #include "Extraction/ZipEntryWriter.h"
 #include "Extraction/ZipWriter.h"
 #include "tests/Extraction/FolderSnapshot.h"
+#include "tests/Extraction/ScriptedInteraction.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipBuilder.h"
 
@@ -316,5 +319,68 @@ TEST(ExtractOrderedTaskPool, RunsEverythingWhenNothingFails)
             pool.submit(i, [&] { ++ran; });
         EXPECT_FALSE(pool.finish());
         EXPECT_EQ(ran, 500);
+    }
+}
+
+namespace {
+
+// `data` through a command-line compressor, as the member of that method stores it.
+std::string compressedBy(const std::string& command, const std::string& data, const std::filesystem::path& scratch)
+{
+    writeFile(scratch / "plain", data);
+    EXPECT_EQ(runCommand(command + " < '" + (scratch / "plain").string() + "' > '" + (scratch / "packed").string() + "'"), 0) << command;
+    return readFile(scratch / "packed");
+}
+
+// ZIP's LZMA: version 9.20, the properties' length, then the .lzma file without its size.
+std::string zipLzma(const std::string& alone) { return std::string("\x09\x14\x05\x00", 4) + alone.substr(0, 5) + alone.substr(13); }
+
+}  // namespace
+
+// Members of the methods bsdtar also decodes come out of a whole archive as their bytes; a
+// damaged one is damage; selected items keep to stored and deflated, and count the rest.
+TEST(ExtractZipWriterMethods, AWholeArchiveDecodesBzip2LzmaZstandardAndXz)
+{
+    for (const char* tool : {"bzip2", "xz", "zstd"})
+        if (!toolAvailable(tool))
+            GTEST_SKIP() << tool << " missing";
+    ScratchFolder scratch;
+    std::string lines;
+    for (int i = 0; i < 5000; ++i)
+        lines += "line " + std::to_string(i * 31 % 977) + " of a member\n";
+    const std::vector<std::pair<std::uint16_t, std::string>> methods = {
+        {12, compressedBy("bzip2 -c", lines, scratch.path())},
+        {14, zipLzma(compressedBy("xz --format=lzma -c", lines, scratch.path()))},
+        {93, compressedBy("zstd -q -c", lines, scratch.path())},
+        {95, compressedBy("xz -c", lines, scratch.path())},
+    };
+    ZipBuilder builder;
+    for (const auto& [method, packed] : methods) {
+        ZipMember& member = builder.add("m" + std::to_string(method) + ".txt", lines, method);
+        member.payload = packed;
+    }
+    const std::filesystem::path zip = builder.write(scratch / "methods.zip");
+    ScriptedInteraction interaction;
+    Extractor(interaction).extractArchive(zip, scratch.path(), std::nullopt);
+    for (const auto& [method, packed] : methods)
+        EXPECT_EQ(readFile(scratch / "methods" / ("m" + std::to_string(method) + ".txt")), lines) << "method " << method;
+
+    std::filesystem::create_directories(scratch / "items");
+    try {
+        Extractor(interaction).extractItems({"m12.txt", "m14.txt", "m93.txt", "m95.txt"}, zip, scratch / "items", std::nullopt);
+        ADD_FAILURE() << "no partial result";
+    } catch (const ExtractorError& error) {
+        EXPECT_EQ(error.skipped(), 4);
+    }
+
+    for (const auto& [method, packed] : methods) {
+        SCOPED_TRACE(method);
+        ZipBuilder damaged;
+        ZipMember& member = damaged.add("bad.txt", lines, method);
+        member.payload = packed;
+        (*member.payload)[member.payload->size() / 2] ^= 0x10;
+        const std::filesystem::path bad = damaged.write(scratch / ("bad" + std::to_string(method) + ".zip"));
+        EXPECT_THROW(Extractor(interaction).extractArchive(bad, scratch / "items", std::nullopt), ZipEntryError);
+        EXPECT_FALSE(std::filesystem::exists(scratch / "items" / ("bad" + std::to_string(method))));
     }
 }
