@@ -319,9 +319,11 @@ TEST_F(ExtractLibArchive, FileErrorsEndTheCall)
     writeArchive(scratch / "a.tar", ArchiveLayout::pax, {Member::file("x/y", "1")});
     writeFile(scratch / "blocker", "");
     EXPECT_THROW(extractWithLibArchive({}, scratch / "a.tar", scratch / "blocker", std::nullopt, destination.function()), std::system_error);
-    // A folder where a file should go, and a file where a folder should go.
+    // An empty folder where a file should go gives way, as the later entry does in bsdtar; a
+    // file where a folder should hold something ends the call.
     writeArchive(scratch / "clash.tar", ArchiveLayout::pax, {Member::directory("same/"), Member::file("same", "file")});
-    EXPECT_THROW(extract(scratch / "clash.tar"), std::system_error);
+    EXPECT_EQ(extract(scratch / "clash.tar"), 0);
+    EXPECT_EQ(readFile(out / "same"), "file");
     ScratchFolder other;
     writeArchive(scratch / "clash2.tar", ArchiveLayout::pax, {Member::file("same", "file"), Member::file("same/inner", "x")});
     EXPECT_THROW(extractWithLibArchive({}, scratch / "clash2.tar", other.path(), std::nullopt, destination.function()), std::system_error);
