@@ -82,7 +82,7 @@ TEST_F(LoadPipelineTest, ZipIsListedAtOnceAndInstallsTheRoot)
 TEST_F(LoadPipelineTest, ReaderIsChosenByTheExtensionAlone)
 {
     makeController();
-    // A ZIP without an extension goes to libarchive, which reads ZIP as well.
+    // A ZIP without an extension is known by its first bytes.
     const auto noExtension = smallZip("report");
     open(noExtension);
     EXPECT_EQ(controller->display(), Display::browsing);
@@ -276,6 +276,23 @@ TEST_F(LoadPipelineTest, ANewRequestStopsTheSpinnerOfTheReadItCancels)
         QCoreApplication::processEvents();
     EXPECT_EQ(controller->display(), Display::prompt);
     EXPECT_FALSE(controller->view().spinner()->isAnimating()) << "after the cancelled read ended";
+}
+
+// A FIFO would hold the read for ever, waiting for a writer: it is refused at once, and the
+// error says what the path is.
+TEST_F(LoadPipelineTest, APathThatIsNoRegularFileFailsAtOnce)
+{
+    makeController();
+    ASSERT_EQ(::mkfifo((scratch / "pipe.tar").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((scratch / "pipe.zip").c_str(), 0600), 0);
+    for (const char* name : {"pipe.tar", "pipe.zip"}) {
+        SCOPED_TRACE(name);
+        open(scratch / name);
+        ASSERT_TRUE(test::waitUntil([&] { return !isLoading(); }));
+        EXPECT_EQ(controller->display(), Display::failed);
+        EXPECT_EQ(controller->view().errorTitle()->text().replace(u'\n', u' '),
+                  QString::fromStdString("\u201C" + (scratch / name).string() + "\u201D is not a regular file"));
+    }
 }
 
 struct ErrorCase {
