@@ -8,8 +8,8 @@ run and on the same disk, it times:
   * the ZIP with every top-level item selected, so that corvale-cli's own ZIP writer runs,
     against `unzip -q -d`, `bsdtar -x -C` and `7zz x`, all bound to one core, and again
     with corvale-cli free to use every core;
-  * the .tar.gz with every top-level item selected (the libarchive writer) against
-    `bsdtar -x -C`.
+  * the .tar.gz whole and with every top-level item selected (both by the libarchive writer,
+    in process) against `bsdtar -x -C`.
 
 Each command runs --repeat times into a fresh folder (removed before the next run, outside
 the timing), the commands taking turns; the archive is read once beforehand so that every
@@ -150,8 +150,9 @@ def main():
     ], out, args.repeat)
 
     read_once(tgz_path)
-    compare("tar.gz, every top-level item selected:", [
+    compare("tar.gz, the whole archive and every top-level item selected:", [
         ("bsdtar -x -C", ["bsdtar", "-x", "-f", tgz_path, "-C", "{out}"]),
+        ("corvale-cli extract (whole, in process)", [cli, "extract", tgz_path, "-C", "{out}"]),
         ("corvale-cli extract ITEMS (libarchive writer)", [cli, "extract", tgz_path] + items + ["-C", "{out}"]),
     ], out, args.repeat)
 
