@@ -125,6 +125,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Maker{"image.iso", "xorriso", "xorriso -as mkisofs -quiet -R -o ARCHIVE ."},
                       Maker{"bsdtar.xar", "bsdtar", "bsdtar --format xar -cf ARCHIVE *"},
                       Maker{"infozip.zip", "zip", "zip -q -r -y ARCHIVE *"},
+                      Maker{"python.zip", "python3",
+                            "python3 -c \"import os, sys, zipfile\n"
+                            "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+                            "for top, folders, files in os.walk('.'):\n"
+                            "    for name in sorted(folders + files):\n"
+                            "        path = os.path.join(top, name)[2:]\n"
+                            "        if os.path.islink(path):\n"
+                            "            info = zipfile.ZipInfo(path)\n"
+                            "            info.create_system = 3\n"
+                            "            info.external_attr = 0o120777 << 16\n"
+                            "            z.writestr(info, os.readlink(path))\n"
+                            "        else:\n"
+                            "            z.write(path)\n"
+                            "\" ARCHIVE"},
                       Maker{"lzma.zip", "7zz", "7zz a -bd -snl -tzip -mm=LZMA ARCHIVE *"},
                       Maker{"bzip2.zip", "7zz", "7zz a -bd -snl -tzip -mm=BZip2 ARCHIVE *"}),
     [](const auto& info) {
