@@ -152,7 +152,7 @@ void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& arch
     else if (entry.method == 8)
         inflateRaw(file, entry.compressedSize, checked);
     else if (isOtherDecodableZipMethod(entry.method))
-        decodeOtherZipMethod(file, entry.compressedSize, entry.method, entry.uncompressedSize, checked);
+        decodeOtherZipMethod(file, {entry.localHeaderOffset, dataStart, entry.compressedSize}, entry.method, entry.uncompressedSize, checked);
     else
         throw ZipEntryError(ZipEntryError::Code::unsupported);
     if (static_cast<std::uint32_t>(crc) != entry.crc32)

@@ -18,6 +18,7 @@ constexpr std::uint16_t lzmaMethod = 14;
 constexpr std::uint16_t earlyZstandardMethod = 20;
 constexpr std::uint16_t zstandardMethod = 93;
 constexpr std::uint16_t xzMethod = 95;
+constexpr std::uint16_t ppmdMethod = 98;
 
 [[noreturn]] void damaged() { throw ZipEntryError(ZipEntryError::Code::damaged); }
 
@@ -176,21 +177,74 @@ void decodeWithFilter(MemberInput& input, std::uint16_t method, BoundedOutput& o
     }
 }
 
+// PPMd has no stream format of its own: libarchive's ZIP reader decodes it, fed the member
+// from its local header on, so that it meets that member first and nothing else.
+struct MemberFromHeader {
+    FileHandle* file;
+    std::uint64_t position;
+    std::uint64_t end;
+    std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(zipChunkSize);
+};
+
+la_ssize_t readFromHeader(struct archive*, void* data, const void** buffer)
+{
+    auto* state = static_cast<MemberFromHeader*>(data);
+    try {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(state->end - state->position, state->buffer.size()));
+        const std::size_t got = want == 0 ? 0 : state->file->readAt(state->position, state->buffer.data(), want);
+        state->position += got;
+        *buffer = state->buffer.data();
+        return static_cast<la_ssize_t>(got);
+    } catch (...) {
+        return -1;
+    }
+}
+
+void decodeWithZipReader(FileHandle& file, std::uint64_t headerOffset, std::uint64_t dataEnd, BoundedOutput& output)
+{
+    const std::unique_ptr<struct archive, int (*)(struct archive*)> handle(archive_read_new(), archive_read_free);
+    struct archive* a = handle.get();
+    // A data descriptor may follow the data: 24 bytes at most.
+    MemberFromHeader state{&file, headerOffset, dataEnd + 24};
+    if (!a || archive_read_support_format_zip_streamable(a) != ARCHIVE_OK || archive_read_open(a, &state, nullptr, readFromHeader, nullptr) != ARCHIVE_OK)
+        damaged();
+    struct archive_entry* entry = nullptr;
+    if (archive_read_next_header(a, &entry) != ARCHIVE_OK)
+        damaged();
+    for (;;) {
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int result = archive_read_data_block(a, &block, &size, &offset);
+        if (result == ARCHIVE_EOF)
+            return;
+        if (result != ARCHIVE_OK)
+            damaged();
+        output.deliver(static_cast<const std::uint8_t*>(block), size);
+    }
+}
+
 }  // namespace
 
 bool isOtherDecodableZipMethod(std::uint16_t method)
 {
-    return method == bzip2Method || method == lzmaMethod || method == earlyZstandardMethod || method == zstandardMethod || method == xzMethod;
+    return method == bzip2Method || method == lzmaMethod || method == earlyZstandardMethod || method == zstandardMethod || method == xzMethod ||
+           method == ppmdMethod;
 }
 
-void decodeOtherZipMethod(FileHandle& file, std::uint64_t count, std::uint16_t method, std::uint64_t expectedSize, const ByteSink& sink)
+void decodeOtherZipMethod(FileHandle& file, const ZipMemberPlace& place, std::uint16_t method, std::uint64_t expectedSize, const ByteSink& sink)
 {
-    MemberInput input(file, count);
     BoundedOutput output(expectedSize, sink);
-    if (method == lzmaMethod)
-        decodeLzma(input, output);
-    else
-        decodeWithFilter(input, method, output);
+    if (method == ppmdMethod) {
+        decodeWithZipReader(file, place.headerOffset, place.dataStart + place.dataSize, output);
+    } else {
+        file.seek(place.dataStart);
+        MemberInput input(file, place.dataSize);
+        if (method == lzmaMethod)
+            decodeLzma(input, output);
+        else
+            decodeWithFilter(input, method, output);
+    }
     if (!output.complete())
         damaged();
 }

@@ -140,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "            z.write(path)\n"
                             "\" ARCHIVE"},
                       Maker{"lzma.zip", "7zz", "7zz a -bd -snl -tzip -mm=LZMA ARCHIVE *"},
-                      Maker{"bzip2.zip", "7zz", "7zz a -bd -snl -tzip -mm=BZip2 ARCHIVE *"}),
+                      Maker{"bzip2.zip", "7zz", "7zz a -bd -snl -tzip -mm=BZip2 ARCHIVE *"},
+                      Maker{"ppmd.zip", "7zz", "7zz a -bd -snl -tzip -mm=PPMd ARCHIVE *"}),
     [](const auto& info) {
         std::string name = info.param.archive;
         for (char& c : name)
