@@ -240,9 +240,9 @@ TEST_F(ExtractZipWriter, WriteZipEntryRefusesWhatItCannotWriteAndFailsCleanly)
     encrypted.isEncrypted = true;
     ArchiveEntry link = entries[0];
     link.isSymlink = true;
-    ArchiveEntry ppmd = entries[0];
-    ppmd.method = 98;
-    for (const ArchiveEntry& entry : {encrypted, link, ppmd}) {
+    ArchiveEntry wavpack = entries[0];
+    wavpack.method = 97;
+    for (const ArchiveEntry& entry : {encrypted, link, wavpack}) {
         try {
             writeZipEntry(entry, zip, out / "x");
             ADD_FAILURE();
