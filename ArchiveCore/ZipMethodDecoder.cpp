@@ -124,6 +124,22 @@ void decodeLzma(MemberInput& input, BoundedOutput& output)
     }
 }
 
+// The data of the one member libarchive has found; anything it cannot read is damage.
+void deliverData(struct archive* a, BoundedOutput& output)
+{
+    for (;;) {
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int result = archive_read_data_block(a, &block, &size, &offset);
+        if (result == ARCHIVE_EOF)
+            return;
+        if (result != ARCHIVE_OK)
+            damaged();
+        output.deliver(static_cast<const std::uint8_t*>(block), size);
+    }
+}
+
 // bzip2, XZ and Zstandard members are whole streams of their format, which libarchive's
 // filters decode: the member's bytes reach it through callbacks, and only the filter the
 // method names may take them.
@@ -164,17 +180,7 @@ void decodeWithFilter(MemberInput& input, std::uint16_t method, BoundedOutput& o
     struct archive_entry* entry = nullptr;
     if (archive_read_next_header(a, &entry) != ARCHIVE_OK || archive_filter_code(a, 0) != code)
         damaged();
-    for (;;) {
-        const void* block = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        const int result = archive_read_data_block(a, &block, &size, &offset);
-        if (result == ARCHIVE_EOF)
-            return;
-        if (result != ARCHIVE_OK)
-            damaged();
-        output.deliver(static_cast<const std::uint8_t*>(block), size);
-    }
+    deliverData(a, output);
 }
 
 // PPMd has no stream format of its own: libarchive's ZIP reader decodes it, fed the member
@@ -211,17 +217,7 @@ void decodeWithZipReader(FileHandle& file, std::uint64_t headerOffset, std::uint
     struct archive_entry* entry = nullptr;
     if (archive_read_next_header(a, &entry) != ARCHIVE_OK)
         damaged();
-    for (;;) {
-        const void* block = nullptr;
-        size_t size = 0;
-        la_int64_t offset = 0;
-        const int result = archive_read_data_block(a, &block, &size, &offset);
-        if (result == ARCHIVE_EOF)
-            return;
-        if (result != ARCHIVE_OK)
-            damaged();
-        output.deliver(static_cast<const std::uint8_t*>(block), size);
-    }
+    deliverData(a, output);
 }
 
 }  // namespace
