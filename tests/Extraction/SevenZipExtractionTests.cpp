@@ -360,7 +360,14 @@ TEST_F(SevenZipRun, NamesTheListingShowsOtherwiseComeOutAsTheyAre)
     std::filesystem::create_directories(reference);
     ScriptedInteraction quiet;
     Extractor(quiet).extractArchive(plain, reference, std::string("unused"));
-    const FolderSnapshot expected = snapshotOf(reference / "odd-plain");
+    // "back" is a folder no entry records: it has the time it was made, which differs between
+    // two runs whenever a second turns between them.
+    const auto withoutMadeFolderDate = [](FolderSnapshot snapshot) {
+        if (const auto made = snapshot.find("back"); made != snapshot.end())
+            made->second.mtime = 0;
+        return snapshot;
+    };
+    const FolderSnapshot expected = withoutMadeFolderDate(snapshotOf(reference / "odd-plain"));
     // Five files, the backslash read as a separator as in every name of ours.
     ASSERT_EQ(expected.count("x\ny") + expected.count("x_y") + expected.count("trail\r") + expected.count("back/slash"), 4u);
     for (const std::filesystem::path& archive : {locked, hidden}) {
@@ -368,7 +375,7 @@ TEST_F(SevenZipRun, NamesTheListingShowsOtherwiseComeOutAsTheyAre)
         const std::filesystem::path out = scratch / ("out-" + archive.stem().string());
         std::filesystem::create_directories(out);
         Extractor(quiet).extractArchive(archive, out, std::string("secret"));
-        EXPECT_EQ(snapshotOf(out / archive.stem()), expected);
+        EXPECT_EQ(withoutMadeFolderDate(snapshotOf(out / archive.stem())), expected);
     }
     // Selected, the twins stay apart too.
     const std::filesystem::path items = scratch / "items";
