@@ -86,6 +86,9 @@ bool BrowserTableView::handleNavigationKey(QKeyEvent* event)
         action = Action::forward;
     else if (alt && !command && key == Qt::Key_Up)
         action = Action::up;
+    // Backspace goes back in the Linux file managers.
+    else if (!command && !alt && key == Qt::Key_Backspace)
+        action = Action::back;
 
     if (action == Action::none)
         return false;
@@ -100,9 +103,37 @@ bool BrowserTableView::handleNavigationKey(QKeyEvent* event)
     return true;
 }
 
+// With nothing selected, the current row Qt keeps (the first one, once the table had the
+// focus) is no starting point: Down would skip that row, and Up or Home at it would do
+// nothing. A list starts at its first row going down and at its last going up.
+bool BrowserTableView::selectFromNothing(QKeyEvent* event)
+{
+    const QItemSelectionModel* selection = selectionModel();
+    if (!model() || !selection || selection->hasSelection())
+        return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const int rows = model()->rowCount();
+    int row = -1;
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Home: row = 0; break;
+    case Qt::Key_Up:
+    case Qt::Key_End: row = rows - 1; break;
+    default: return false;
+    }
+    event->accept();
+    if (row < 0)
+        return true;
+    const QModelIndex target = model()->index(row, std::max(0, currentIndex().column()));
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(target);
+    return true;
+}
+
 void BrowserTableView::keyPressEvent(QKeyEvent* event)
 {
-    if (!handleNavigationKey(event))
+    if (!handleNavigationKey(event) && !selectFromNothing(event))
         QTableView::keyPressEvent(event);
 }
 

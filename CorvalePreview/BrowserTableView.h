@@ -30,7 +30,7 @@ signals:
     void doubleAction();
     // Return, Enter, Ctrl+Down: open the selected row.
     void openRequested();
-    // Ctrl+[ or Alt+Left, Ctrl+] or Alt+Right: one step through the history.
+    // Ctrl+[, Alt+Left or Backspace, Ctrl+] or Alt+Right: one step through the history.
     void backRequested();
     void forwardRequested();
     // Ctrl+Up or Alt+Up: the enclosing folder.
@@ -49,6 +49,7 @@ protected:
 private:
     void paintStripes(const QRect& clip);
     bool handleNavigationKey(QKeyEvent* event);
+    bool selectFromNothing(QKeyEvent* event);
 
     int clickedRow_ = -1;
 };

@@ -1,6 +1,7 @@
 #include "tests/CorvalePreview/PoolBlocker.h"
 #include "tests/CorvalePreview/PreviewFixture.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QHeaderView>
 #include <QImage>
@@ -176,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"Ctrl-]", Qt::Key_BracketRight, Qt::ControlModifier, "D"},
                       KeyCase{"Alt-Left", Qt::Key_Left, Qt::AltModifier, ""},
                       KeyCase{"Alt-Right", Qt::Key_Right, Qt::AltModifier, "D"},
+                      KeyCase{"Backspace", Qt::Key_Backspace, Qt::NoModifier, ""},
+                      KeyCase{"Ctrl-Backspace", Qt::Key_Backspace, Qt::ControlModifier, "A"},
                       KeyCase{"plain [", Qt::Key_BracketLeft, Qt::NoModifier, "A"},
                       KeyCase{"plain Down", Qt::Key_Down, Qt::NoModifier, "A"},
                       KeyCase{"plain Up", Qt::Key_Up, Qt::NoModifier, "A"}),
@@ -260,6 +263,98 @@ TEST_F(NavigationTest, RowsChangeInsideTheModelReset)
     controller->setSortDescriptor({"name", false});
     EXPECT_EQ(before, (std::vector<std::string>{"B", "x.txt"}));
     EXPECT_EQ(after, (std::vector<std::string>{"x.txt", "B"}));
+}
+
+// The first key on a new listing, as a person presses it: the window active, the table with
+// the focus Qt gives it, nothing selected.
+class FirstKeyTest : public test::PreviewFixture {
+protected:
+    void SetUp() override
+    {
+        PreviewFixture::SetUp();
+        setDefault(UserDefaults::previewColumnOpenKey, false);
+        makeController();
+        controller->show();
+        QApplication::setActiveWindow(controller.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller.get()));
+    }
+    void openListing(const std::string& file, std::initializer_list<const char*> members)
+    {
+        ZipBuilder zip;
+        for (const char* member : members)
+            zip.add(member, "x");
+        open(writeZip(file, zip));
+        ASSERT_EQ(controller->display(), PreviewViewController::Display::browsing);
+        ASSERT_TRUE(controller->view().tableView()->hasFocus());
+        ASSERT_FALSE(controller->view().tableView()->selectionModel()->hasSelection());
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(controller->view().tableView(), Qt::Key(key), modifiers);
+    }
+    std::vector<std::string> selectedNames() const
+    {
+        std::vector<std::string> result;
+        for (int row : controller->view().tableView()->selectedRowsAscending())
+            result.emplace_back(controller->items()[std::size_t(row)]->name());
+        return result;
+    }
+};
+
+TEST_F(FirstKeyTest, WithNothingSelectedTheArrowsStartAtTheEnds)
+{
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* selected;
+    } rows[] = {
+        {Qt::Key_Down, Qt::NoModifier, "a.txt"}, {Qt::Key_Home, Qt::NoModifier, "a.txt"},
+        {Qt::Key_Up, Qt::NoModifier, "c.txt"},   {Qt::Key_End, Qt::NoModifier, "c.txt"},
+        {Qt::Key_Down, Qt::ShiftModifier, "a.txt"},
+    };
+    int archive = 0;
+    for (const auto& row : rows) {
+        openListing("list" + std::to_string(archive++) + ".zip", {"a.txt", "B.txt", "c.txt"});
+        key(row.key, row.modifiers);
+        EXPECT_EQ(selectedNames(), std::vector<std::string>{row.selected}) << QKeySequence(row.key).toString().toStdString();
+        EXPECT_EQ(controller->view().tableView()->currentIndex().row(), rowOf(row.selected));
+    }
+    // From there on the arrows move as always.
+    key(Qt::Key_Down);
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"B.txt"});
+    key(Qt::Key_Down);
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"c.txt"});
+    key(Qt::Key_Up);
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"B.txt"});
+}
+
+TEST_F(FirstKeyTest, TheOneTopLevelFolderOpensWithDownAndReturn)
+{
+    openListing("one.zip", {"project/readme.txt", "project/src/main.c"});
+    key(Qt::Key_Down);
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"project"});
+    key(Qt::Key_Return);
+    EXPECT_EQ(currentPath(), "project");
+    // Every folder starts with nothing selected, so its first key starts at its first row too.
+    key(Qt::Key_Down);
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"readme.txt"});
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(currentPath(), "");
+    key(Qt::Key_End);
+    EXPECT_EQ(selectedNames(), std::vector<std::string>{"project"});
+}
+
+TEST_F(FirstKeyTest, AnEmptyFolderTakesTheKeysWithoutASelection)
+{
+    ZipBuilder zip;
+    zip.addDirectory("empty/");
+    zip.add("z.txt", "z");
+    open(writeZip("empty.zip", zip));
+    controller->navigateTo(shareNode(controller->root(), controller->root()->child("empty")));
+    for (int k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End})
+        key(k);
+    EXPECT_FALSE(controller->view().tableView()->selectionModel()->hasSelection());
+    EXPECT_EQ(currentPath(), "empty");
 }
 
 // The picture pane, open, describes the table's selection, and only ever that.
