@@ -1,5 +1,6 @@
 #include "CorvalePreview/ErrorDisplay.h"
 
+#include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/FailureDescription.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,19 @@ QString translated(const std::string& text)
 {
     // The core speaks English; its texts are the keys of our string table.
     return QCoreApplication::translate("ArchiveProblem", text.c_str());
+}
+
+// libarchive cannot decrypt 7z at all, not even a listing that 7zz encrypted (-mhe=on); the
+// application extracts such an archive through 7zz once it has the password, which
+// "Decompress To…" asks for. To the user it is a password-protected archive, not a dead end.
+FailureDescription asSeenByTheUser(FailureDescription failure, const std::filesystem::path& archive)
+{
+    if (!failure.problem || failure.problem->kind() != ArchiveProblem::Kind::unsupportedEncryption)
+        return failure;
+    if (ArchiveFormat::of(archive).suffix != ".7z")
+        return failure;
+    const ArchiveProblem encrypted = ArchiveProblem::encrypted();
+    return {encrypted, encrypted.title(), encrypted.message(), false};
 }
 
 }  // namespace
@@ -31,9 +45,9 @@ QString ErrorDisplay::iconNameFor(const std::optional<ArchiveProblem>& problem)
     return QStringLiteral("unreadable");
 }
 
-ErrorDisplay ErrorDisplay::forError(const std::exception_ptr& error)
+ErrorDisplay ErrorDisplay::forError(const std::exception_ptr& error, const std::filesystem::path& archive)
 {
-    const FailureDescription failure = describeFailure(error);
+    const FailureDescription failure = asSeenByTheUser(describeFailure(error), archive);
     ErrorDisplay display;
     display.title = failure.title.empty() ? QCoreApplication::translate("PreviewViewController", "The archive could not be read.")
                                           : translated(failure.title);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 namespace corvale {
@@ -16,7 +17,9 @@ struct ErrorDisplay {
     QString message;  // empty: the message label is hidden
     QString iconName; // one of our template icons
 
-    static ErrorDisplay forError(const std::exception_ptr& error);
+    // `archive` is the file that was read: a 7z archive's encryption, which libarchive cannot
+    // decrypt, is one the application opens with the password.
+    static ErrorDisplay forError(const std::exception_ptr& error, const std::filesystem::path& archive = {});
     static QString iconNameFor(const std::optional<ArchiveProblem>& problem);
 };
 

@@ -299,7 +299,7 @@ void PreviewViewController::applyLoadedTree(const NodeRef& tree)
 
 void PreviewViewController::showError(const std::exception_ptr& error)
 {
-    const ErrorDisplay display = ErrorDisplay::forError(error);
+    const ErrorDisplay display = ErrorDisplay::forError(error, archiveURL_.value_or(std::filesystem::path()));
     const std::optional<TemplateIcon> icon = templateIcon(display.iconName);
     view_->errorIcon()->setIcon(icon.value_or(TemplateIcon()));
     if (const auto* failure = errorOf<LibArchiveError>(error); failure && failure->code() == LibArchiveError::Code::failed)

@@ -215,6 +215,29 @@ TEST_F(ExtractionRequestTest, SupportPageRequestShowsNothing)
     EXPECT_EQ(controller->view().statusLabel()->text(), summary);
 }
 
+// libarchive cannot read a listing that 7zz encrypted, but the application extracts it once it
+// has the password: the preview calls it password-protected and still offers to decompress.
+TEST_F(ExtractionRequestTest, AnEncryptedSevenZipListingIsPasswordProtectedAndCanBeDecompressed)
+{
+    if (!test::toolAvailable("7zz"))
+        GTEST_SKIP() << "7zz is needed";
+    test::writeFile(scratch / "secret.txt", "secret");
+    ASSERT_EQ(test::runCommand("cd '" + scratch.path().string() + "' && 7zz a -bso0 -bsp0 -mhe=on -pSECRET x.7z secret.txt"), 0);
+    controller->show();
+    open(scratch / "x.7z");
+    ASSERT_EQ(controller->display(), PreviewViewController::Display::failed);
+    EXPECT_EQ(controller->view().errorTitle()->text().replace(u'\n', u' '), "Password-protected archive");
+    EXPECT_EQ(controller->view().messageLabel()->text().replace(u'\n', u' '), "Its contents can\u2019t be shown without the password.");
+    CapsuleButton* decompress = controller->view().extractButton();
+    EXPECT_TRUE(decompress->isVisible() && decompress->isEnabled());
+
+    startAgent(FakeAgent::Answer::yes);
+    decompress->click();
+    ASSERT_TRUE(test::waitUntil([&] { return agent.calls.size() == 1; }));
+    EXPECT_EQ(agent.calls.front().arguments().value(0).toString(), QString::fromStdString((scratch / "x.7z").string()));
+    EXPECT_TRUE(itemsOf(agent.calls.front()).isEmpty());
+}
+
 TEST_F(ExtractionRequestTest, NoArchiveMeansNoRequest)
 {
     startAgent(FakeAgent::Answer::yes);

@@ -345,8 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                       test::writeFile(source, "secret");
                       test::runCommand("7zz a -bso0 -bsp0 -psecret -mhe=on '" + p.string() + "' '" + source.string() + "'");
                   },
-                  // libarchive cannot decrypt 7z at all: no password would show it.
-                  "Unsupported encryption", "This archive\u2019s encryption is not supported, even with the right password."}),
+                  // libarchive cannot decrypt it, but the application can, with the password.
+                  "Password-protected archive", "Its contents can\u2019t be shown without the password."}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) {
         std::string name = info.param.fileName;
         for (char& ch : name)

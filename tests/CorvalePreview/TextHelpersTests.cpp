@@ -96,5 +96,29 @@ TEST(ErrorDisplayTest, TitlesMessagesAndIconsPerError)
     }
 }
 
+// Only 7z's encryption, which the application decrypts through 7zz, is worth a password.
+TEST(ErrorDisplayTest, UndecryptableEncryptionIsAPasswordOnlyForSevenZip)
+{
+    const auto error = std::make_exception_ptr(
+        LibArchiveError::failed("The archive header is encrypted, but currently not supported", ArchiveProblem::unsupportedEncryption()));
+    const struct {
+        const char* archive;
+        const char* title;
+    } rows[] = {
+        {"/a/x.7z", "Password-protected archive"},
+        {"/a/X.7Z", "Password-protected archive"},
+        {"/a/x.rar", "Unsupported encryption"},
+        {"", "Unsupported encryption"},
+    };
+    for (const auto& row : rows) {
+        const ErrorDisplay display = ErrorDisplay::forError(error, row.archive);
+        EXPECT_EQ(display.title, row.title) << row.archive;
+        EXPECT_EQ(display.iconName, "encrypted") << row.archive;
+        EXPECT_EQ(display.message.startsWith("Its contents"), std::string(row.title) == "Password-protected archive") << row.archive;
+    }
+    const ErrorDisplay damaged = ErrorDisplay::forError(std::make_exception_ptr(ZipError(ZipError::Code::truncated)), "/a/x.7z");
+    EXPECT_EQ(damaged.title, "Damaged archive");
+}
+
 }  // namespace
 }  // namespace corvale
