@@ -338,6 +338,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "The archive may be damaged."},
         ErrorCase{"cut.zip", [](const std::filesystem::path& p) { truncatedDirectory().write(p); }, "Damaged archive",
                   "The archive is incomplete or contains corrupted data."},
+        // An empty file is a cut archive whatever it is called, not an empty listing.
+        ErrorCase{"empty.zip", [](const std::filesystem::path& p) { test::writeFile(p, ""); }, "Damaged archive",
+                  "The archive is incomplete or contains corrupted data."},
+        ErrorCase{"empty.tar.gz", [](const std::filesystem::path& p) { test::writeFile(p, ""); }, "Damaged archive",
+                  "The archive is incomplete or contains corrupted data."},
+        ErrorCase{"empty.gz", [](const std::filesystem::path& p) { test::writeFile(p, ""); }, "Damaged archive",
+                  "The archive is incomplete or contains corrupted data."},
+        ErrorCase{"empty", [](const std::filesystem::path& p) { test::writeFile(p, ""); }, "Damaged archive",
+                  "The archive is incomplete or contains corrupted data."},
         ErrorCase{"noise.7z", [](const std::filesystem::path& p) { test::writeFile(p, std::string(600, '\x13')); },
                   "Unsupported format", "The file may not be a valid archive."},
         ErrorCase{"locked.7z", [](const std::filesystem::path& p) {
