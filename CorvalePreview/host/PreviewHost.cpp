@@ -8,10 +8,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 
 namespace corvale {
 
@@ -64,10 +67,23 @@ PreviewHost::PreviewHost(QuickLookPreviewing* controller, QStringList files, QWi
     // preview is a dialog of the file manager's window, above it and placed over it.
     if (arrowKeys_ == ArrowKeys::reportToCaller)
         setWindowFlag(Qt::Dialog);
-    resize(windowSize);
+    // A large text setting makes device-independent pixels larger: at 192 dpi the preview's
+    // size is 1640 × 1040 pixels, more than a 1400 × 900 screen has, and "Decompress To…" and
+    // the footer would open off-screen. The layout holds down to its minimum size.
+    const QScreen* shownOn = screen();
+    const QSize available = shownOn ? shownOn->availableGeometry().size() : windowSize;
+    resize(fittedSize(windowSize, available, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this)));
     // Keys are looked at before any widget of the window gets them, as the system's preview
     // panel keeps the arrows for itself.
     qApp->installEventFilter(this);
+}
+
+QSize PreviewHost::fittedSize(QSize wanted, QSize available, int titleBarHeight)
+{
+    if (available.isEmpty())
+        return wanted;
+    const QSize room(available.width(), std::max(0, available.height() - titleBarHeight));
+    return wanted.boundedTo(room);
 }
 
 PreviewHost::~PreviewHost()

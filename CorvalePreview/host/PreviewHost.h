@@ -33,6 +33,9 @@ public:
     ~PreviewHost() override;
 
     static constexpr QSize windowSize{820, 520};
+    // The first size: `wanted`, within the available area of the screen less the window
+    // manager's title bar above it.
+    static QSize fittedSize(QSize wanted, QSize available, int titleBarHeight);
 
     void showFile(int index);
     int currentIndex() const { return current_; }
