@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 namespace corvale {
 
@@ -17,6 +18,12 @@ public:
 
     QString text(const QDateTime& moment) const;
     QString text(ArchiveTime time) const;
+    // What a column too narrow for text() shows instead, widest first: the date in numbers
+    // with the time ("6/1/20, 12:00 PM"), the medium date alone, the date in numbers alone.
+    // Each still names the day and its year ("Today" where text() says it); none repeats
+    // another.
+    QStringList shorterTexts(const QDateTime& moment) const;
+    QStringList shorterTexts(ArchiveTime time) const;
 
     // The moment that counts as now; a null value (the default) means the clock. Tests pin it.
     void setReferenceNow(const QDateTime& now) { now_ = now; }
@@ -25,10 +32,13 @@ public:
 
 private:
     QDateTime now() const;
+    // "Today", "Yesterday", "Tomorrow", or empty for any other day.
+    QString relativeDay(const QDate& date) const;
 
     QLocale locale_;
     QString dateFormat_;
     QString timeFormat_;
+    QString numericDateFormat_;
     QDateTime now_;
 };
 

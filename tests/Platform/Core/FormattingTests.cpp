@@ -105,6 +105,35 @@ TEST_F(DateFormatterTest, MediumDateDropsTheWeekdayAndShortensTheMonth)
     EXPECT_TRUE(text.contains(QLatin1String("2024"))) << text.toStdString();
 }
 
+TEST_F(DateFormatterTest, ShorterFormsKeepTheDayAndTheYear)
+{
+    const QDateTime june(QDate(2020, 6, 1), QTime(12, 0));
+    const DateFormatter plain(QLocale::c());
+    const DateFormatter german(QLocale(QLocale::German, QLocale::Germany));
+    const struct {
+        const DateFormatter* formatter;
+        QDateTime moment;
+        QStringList expected;
+    } rows[] = {
+        {&formatter, june, {"6/1/20, 12:00\u202fPM", "Jun 1, 2020", "6/1/20"}},
+        // The C locale's short date spells its month; its numbers are ISO's.
+        {&plain, june, {"2020-06-01, 12:00", "1 Jun 2020", "2020-06-01"}},
+        {&german, june, {"01.06.20, 12:00", german.mediumDate(june.date()), "01.06.20"}},
+        {&formatter, QDateTime(QDate(2024, 3, 15), QTime(9, 5)), {"Today, 9:05\u202fAM", "Today"}},
+        {&formatter, QDateTime(), {}},
+    };
+    for (const auto& row : rows) {
+        QStringList forms = row.formatter->shorterTexts(row.moment);
+        QStringList expected = row.expected;
+        for (QString& form : forms)
+            form.replace(QChar(0x202F), QLatin1Char(' '));
+        for (QString& form : expected)
+            form.replace(QChar(0x202F), QLatin1Char(' '));
+        EXPECT_EQ(forms, expected) << row.moment.toString().toStdString();
+    }
+    EXPECT_EQ(formatter.shorterTexts(ArchiveTime(june.toSecsSinceEpoch())), formatter.shorterTexts(june));
+}
+
 TEST(DisplayVersion, NamesTheBuildUnlessTheVersionEndsInIt)
 {
     const struct {
