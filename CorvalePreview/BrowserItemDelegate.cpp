@@ -83,14 +83,34 @@ void BrowserItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRect area = textRect(option.rect, column);
     if (area.width() <= 0)
         return;
-    const QFontMetrics metrics(font_);
-    const QString text = metrics.elidedText(index.data(Qt::DisplayRole).toString(), elideMode(column), area.width());
+    const QString text = fittedText(index, area.width());
     const auto alignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
     painter->save();
     painter->setFont(font_);
     painter->setPen(textColor);
     painter->drawText(area, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, text);
     painter->restore();
+}
+
+QString BrowserItemDelegate::fittedText(const QModelIndex& index, int width) const
+{
+    const QFontMetrics metrics(font_);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QStringList shorter = index.data(BrowserTableModel::shorterTextsRole).toStringList();
+    for (const QString& form : shorter) {
+        if (metrics.horizontalAdvance(form) <= width)
+            return form;
+    }
+    return metrics.elidedText(shorter.isEmpty() ? text : shorter.back(), elideMode(index.column()), width);
+}
+
+int BrowserItemDelegate::columnWidthFor(const QString& text) const
+{
+    const QRect cell(0, 0, 1000, rowHeight_);
+    const int insets = cell.width() - textRect(cell, BrowserTableModel::kindColumn).width();
+    return QFontMetrics(font_).horizontalAdvance(text) + insets;
 }
 
 QSize BrowserItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const

@@ -29,6 +29,13 @@ public:
     // Names keep both ends; a kind is a phrase ("Plain text document") and reads from its start.
     static Qt::TextElideMode elideMode(int column);
 
+    // The cell's text as drawn in `width`: the text itself when it fits, else its first
+    // shorter form that fits (a date keeps its year before anything is cut), else the
+    // shortest form truncated.
+    QString fittedText(const QModelIndex& index, int width) const;
+    // How wide a column has to be to show `text` in full.
+    int columnWidthFor(const QString& text) const;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

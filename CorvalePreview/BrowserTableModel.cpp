@@ -82,6 +82,10 @@ QVariant BrowserTableModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(columns[std::size_t(index.column())].alignment);
+    case shorterTextsRole:
+        if (index.column() == dateColumn && node->entry() && node->entry()->modified)
+            return dates_.shorterTexts(node->entry()->modified.value());
+        return {};
     default:
         return {};
     }

@@ -19,6 +19,9 @@ class BrowserTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { nameColumn, dateColumn, sizeColumn, kindColumn, columnCount_ };
+    // A QStringList of shorter forms of a cell's text, widest first, for a column too narrow
+    // for the text itself; empty where there are none.
+    static constexpr int shorterTextsRole = Qt::UserRole + 1;
 
     struct ColumnInfo {
         const char* identifier;

@@ -11,6 +11,7 @@
 #include "Controls/TintedImageView.h"
 #include "CorvalePreview/BalancedLines.h"
 #include "CorvalePreview/BrowserContentArea.h"
+#include "CorvalePreview/BrowserItemDelegate.h"
 #include "CorvalePreview/BrowserTableView.h"
 #include "CorvalePreview/ErrorDisplay.h"
 #include "CorvalePreview/FinderHeaderCell.h"
@@ -346,6 +347,8 @@ void PreviewViewController::showFolder(const NodeRef& folder)
     // A reset drops the selection without a signal; a selection that was there is reported
     // as cleared like any other change.
     model_->setItems(sortedChildren(folder));
+    if (isPreviewOpen_)
+        view_->headerView()->resizeSection(BrowserTableModel::kindColumn, kindColumnWidth());
     if (hadSelection)
         tableViewSelectionDidChange();
     view_->tableView()->scrollToTop();
@@ -590,12 +593,35 @@ void PreviewViewController::applyPreviewLayout()
     view_->previewPane()->setVisible(isPreviewOpen_ && showsContent);
     view_->previewToggle()->setOn(false);
     view_->headerView()->resizeSection(BrowserTableModel::dateColumn, isPreviewOpen_ ? 130 : 170);
-    view_->headerView()->resizeSection(BrowserTableModel::kindColumn, isPreviewOpen_ ? 120 : 160);
+    view_->headerView()->resizeSection(BrowserTableModel::kindColumn, kindColumnWidth());
     fitNameColumn();
     view_->previewToggle()->setVisible(showsContent && !isPreviewOpen_);
     view_->headerView()->setTrailingReserve(isPreviewOpen_ ? 0 : PreviewView::toggleReserve);
     view_->previewToggle()->setToolTip(isPreviewOpen_ ? tr("Hide Preview") : tr("Show Preview"));
     view_->previewToggle()->raise();
+}
+
+int PreviewViewController::kindColumnWidth()
+{
+    constexpr int closedWidth = 160;
+    constexpr int openWidth = 120;
+    if (!isPreviewOpen_)
+        return closedWidth;
+    // With the pane open the column is narrower than common kinds ("Plain text document"):
+    // it takes what this folder's widest kind needs, up to its closed width, from the Name
+    // column. The kinds come from the cache, so equal kinds share their text and each one
+    // is measured once.
+    std::unordered_set<const QChar*> measured;
+    int wanted = openWidth;
+    for (const ArchiveNode* node : model_->items()) {
+        const QString kind = kinds_.kindText(*node);
+        if (!measured.insert(kind.constData()).second)
+            continue;
+        wanted = std::max(wanted, view_->itemDelegate()->columnWidthFor(kind));
+        if (wanted >= closedWidth)
+            return closedWidth;
+    }
+    return wanted;
 }
 
 void PreviewViewController::refreshPreview()

@@ -85,6 +85,8 @@ public:
     void togglePreview();
     void applyPreviewLayout();
     void refreshPreview();
+    // The Kind column's width for the pane's state and the current folder's kinds.
+    int kindColumnWidth();
     bool isPreviewOpen() const { return isPreviewOpen_; }
 
     // The gates.

@@ -23,6 +23,7 @@ namespace {
 using test::ArchiveLayout;
 using test::ArchiveMember;
 using test::ZipBuilder;
+using test::ZipMember;
 
 class LookTest : public test::PreviewFixture {
 protected:
@@ -100,6 +101,63 @@ TEST_F(LookTest, KindsEndInAnEllipsisAndNamesKeepBothEnds)
 {
     EXPECT_EQ(BrowserItemDelegate::elideMode(BrowserTableModel::kindColumn), Qt::ElideRight);
     EXPECT_EQ(BrowserItemDelegate::elideMode(BrowserTableModel::nameColumn), Qt::ElideMiddle);
+}
+
+// With the pane open the Date and Kind columns are narrow; a date keeps its year in a shorter
+// form, and the Kind column makes room for the folder's kinds.
+TEST_F(LookTest, NarrowColumnsKeepTheYearAndTheWholeKind)
+{
+    QLocale::setDefault(QLocale::c());
+    ZipBuilder zip;
+    for (const char* name : {"old.txt", "older.md", "photo.png"}) {
+        ZipMember& member = zip.add(std::string("dated/") + name, "x");
+        member.dosDate = test::dosDateWord(2020, 6, 1);
+        member.dosTime = test::dosTimeWord(12, 0, 0);
+    }
+    makeController();
+    controller->show();
+    open(writeZip("dated.zip", zip));
+    controller->navigateTo(shareNode(controller->root(), controller->root()->child("dated")));
+    BrowserItemDelegate& delegate = *view().itemDelegate();
+    const auto shown = [&](int row, int column) {
+        const QModelIndex index = view().tableModel()->index(row, column);
+        return delegate.fittedText(index, delegate.textRect(view().tableView()->visualRect(index), column).width());
+    };
+    const int old = rowOf("old.txt");
+    const QString full = view().tableModel()->index(old, BrowserTableModel::dateColumn).data().toString();
+    ASSERT_TRUE(full.contains(u"2020")) << full.toStdString();
+    EXPECT_EQ(shown(old, BrowserTableModel::dateColumn), full) << "room enough with the pane closed";
+
+    controller->togglePreview();
+    settle();
+    EXPECT_EQ(width(BrowserTableModel::dateColumn), 130);
+    for (int row = 0; row < 3; ++row) {
+        const QString date = shown(row, BrowserTableModel::dateColumn);
+        EXPECT_TRUE(date.contains(u"2020") && !date.contains(u'\u2026')) << date.toStdString();
+        const QString kind = view().tableModel()->index(row, BrowserTableModel::kindColumn).data().toString();
+        EXPECT_EQ(shown(row, BrowserTableModel::kindColumn), kind);
+    }
+    EXPECT_LE(width(BrowserTableModel::kindColumn), 160);
+    EXPECT_GE(width(BrowserTableModel::nameColumn), BrowserTableModel::column(BrowserTableModel::nameColumn).minimumWidth);
+
+    // A folder of short kinds gives the room back; so does closing the pane.
+    controller->rootClicked();
+    EXPECT_EQ(width(BrowserTableModel::kindColumn), std::max(120, delegate.columnWidthFor(controller->nodeKinds().kindText(*controller->items().front()))));
+    controller->togglePreview();
+    EXPECT_EQ(width(BrowserTableModel::kindColumn), 160);
+    EXPECT_EQ(width(BrowserTableModel::dateColumn), 170);
+
+    // Narrower still, the narrowest form, and only then an ellipsis.
+    controller->goBack();
+    const QModelIndex cell = view().tableModel()->index(old, BrowserTableModel::dateColumn);
+    const QStringList forms = cell.data(BrowserTableModel::shorterTextsRole).toStringList();
+    ASSERT_GE(forms.size(), 2);
+    int narrowest = INT_MAX;
+    for (const QString& form : forms)
+        narrowest = std::min(narrowest, QFontMetrics(delegate.cellFont()).horizontalAdvance(form));
+    EXPECT_TRUE(forms.contains(delegate.fittedText(cell, narrowest)));
+    EXPECT_TRUE(delegate.fittedText(cell, narrowest - 8).contains(u'\u2026'));
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(LookTest, EndAndHomeGoToTheLastAndFirstRow)
