@@ -17,7 +17,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <csignal>
@@ -182,7 +184,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString path = QDir(folder).filePath(name + ".png");
         const QPixmap picture = host->grab();
-        EXPECT_EQ(picture.size(), PreviewHost::windowSize * picture.devicePixelRatio());
+        // The whole window, as large as the screen lets it be (the offscreen screen is 800 wide).
+        EXPECT_EQ(picture.size(), host->size() * picture.devicePixelRatio());
+        const QScreen* screen = host->screen();
+        EXPECT_EQ(host->size(), PreviewHost::fittedSize(PreviewHost::windowSize, screen->availableGeometry().size(),
+                                                        host->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, host.get())));
         ASSERT_TRUE(picture.save(path)) << path.toStdString();
         std::cout << "screenshot: " << path.toStdString() << '\n';
     }
