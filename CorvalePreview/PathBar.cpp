@@ -5,8 +5,12 @@
 #include "Platform/Gui/TextMeasure.h"
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -34,36 +38,97 @@ int PathBar::fullItemWidth(const Item& item) const
     return iconSize + (title > 0 ? iconGap + title : 0);
 }
 
+namespace {
+
+// Titles of one group share the shortening: the widest give way first, down to a cap that
+// makes the group `excess` narrower where it can, none below its floor. Returns what is
+// still too much.
+int shortenTitles(QVector<int>& titles, const QVector<int>& floors, const QVector<int>& group, int excess)
+{
+    const auto widthAt = [&](int cap) {
+        int total = 0;
+        for (int i : group)
+            total += std::max(std::min(floors[i], titles[i]), std::min(titles[i], cap));
+        return total;
+    };
+    int widest = 0;
+    for (int i : group)
+        widest = std::max(widest, titles[i]);
+    const int before = widthAt(widest);
+    if (excess <= 0 || before - widthAt(0) <= 0)
+        return excess;
+    // The largest cap that saves enough, or none: the floors.
+    int low = 0;
+    int high = widest;
+    while (low < high) {
+        const int cap = (low + high + 1) / 2;
+        if (before - widthAt(cap) >= excess)
+            low = cap;
+        else
+            high = cap - 1;
+    }
+    const int saved = before - widthAt(low);
+    for (int i : group)
+        titles[i] = std::max(std::min(floors[i], titles[i]), std::min(titles[i], low));
+    return excess - saved;
+}
+
+}  // namespace
+
 QVector<PathBar::Slot> PathBar::layoutSlots(int width) const
 {
     const int count = int(items_.size());
-    QVector<int> widths(count);
-    QVector<QString> titles(count);
+    QVector<int> titles(count);
+    QVector<int> floors(count);
     int total = separatorWidth * std::max(count - 1, 0);
     for (int i = 0; i < count; ++i) {
-        widths[i] = fullItemWidth(items_[i]);
-        titles[i] = items_[i].title;
-        total += widths[i];
+        const QFontMetricsF metrics(items_[i].font);
+        titles[i] = int(std::ceil(metrics.horizontalAdvance(items_[i].title)));
+        // A shortened title keeps a letter or two each side of its ellipsis.
+        floors[i] = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("Ab\u2026"))));
+        total += fullItemWidth(items_[i]);
     }
-    // Too narrow: the folders above the current one give up their titles first, from the top
-    // down, and then the current folder's title is elided.
-    for (int i = 0; i + 1 < count && total > width; ++i) {
-        total -= widths[i] - iconSize;
-        widths[i] = iconSize;
-        titles[i].clear();
+    // Too narrow: the folders between the first and the current one are shortened first, then
+    // the first, then the current one; then the same ones give up their titles, and the
+    // current folder's title goes last. Every item names its folder in its tool tip.
+    QVector<int> middle;
+    for (int i = 1; i + 1 < count; ++i)
+        middle.append(i);
+    QVector<QVector<int>> order{middle};
+    if (count > 1)
+        order.append(QVector<int>{0});
+    if (count > 0)
+        order.append(QVector<int>{count - 1});
+    int excess = total - width;
+    for (const QVector<int>& group : order)
+        excess = shortenTitles(titles, floors, group, excess);
+    for (const QVector<int>& group : order) {
+        for (int i : group) {
+            if (excess <= 0 || titles[i] == 0)
+                continue;
+            const int saved = titles[i] + iconGap;
+            // The current folder's title is cut down only as far as it has to be.
+            if (i == count - 1 && count > 0 && excess < titles[i]) {
+                titles[i] -= excess;
+                excess = 0;
+                continue;
+            }
+            titles[i] = 0;
+            excess -= saved;
+        }
     }
-    if (count > 0 && total > width) {
-        const int last = count - 1;
-        const int room = std::max(0, widths[last] - (total - width) - iconSize - iconGap);
-        titles[last] = QFontMetricsF(items_[last].font).elidedText(items_[last].title, Qt::ElideMiddle, room);
-        const int title = int(std::ceil(textWidth(titles[last], items_[last].font)));
-        widths[last] = iconSize + (title > 0 ? iconGap + title : 0);
-    }
+
     QVector<Slot> laid(count);
     int x = 0;
     for (int i = 0; i < count; ++i) {
-        laid[i] = {QRect(x, 0, widths[i], height()), titles[i]};
-        x += widths[i] + separatorWidth;
+        const Item& item = items_[i];
+        QString shown;
+        if (titles[i] > 0)
+            shown = QFontMetricsF(item.font).elidedText(item.title, Qt::ElideMiddle, titles[i]);
+        const int title = int(std::ceil(textWidth(shown, item.font)));
+        const int itemWidth = iconSize + (title > 0 ? iconGap + title : 0);
+        laid[i] = {QRect(x, 0, itemWidth, height()), shown};
+        x += itemWidth + separatorWidth;
     }
     return laid;
 }
@@ -74,6 +139,14 @@ QVector<QRect> PathBar::itemRects() const
     for (const Slot& slot : layoutSlots(width()))
         rects.append(slot.rect);
     return rects;
+}
+
+QStringList PathBar::shownTitles() const
+{
+    QStringList titles;
+    for (const Slot& slot : layoutSlots(width()))
+        titles.append(slot.shownTitle);
+    return titles;
 }
 
 int PathBar::itemAt(const QPoint& point) const
@@ -101,6 +174,27 @@ QSize PathBar::minimumSizeHint() const
     const int count = int(items_.size());
     const int width = count == 0 ? 0 : count * iconSize + separatorWidth * (count - 1);
     return QSize(width, sizeHint().height());
+}
+
+QString PathBar::toolTipAt(const QPoint& point) const
+{
+    const int item = itemAt(point);
+    return item < 0 ? QString() : items_[item].title;
+}
+
+bool PathBar::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int item = itemAt(help->pos());
+    if (item < 0) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), items_[item].title, this, itemRects().at(item));
+    return true;
 }
 
 void PathBar::paintEvent(QPaintEvent*)

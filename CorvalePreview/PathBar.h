@@ -10,8 +10,10 @@
 namespace corvale {
 
 // A non-editable path control: one item per folder, left to right, separated by small
-// chevrons. When it is too narrow, items before the last collapse to their icon, then the
-// last item's title is elided. Clicking an item emits itemClicked() with its position.
+// chevrons. When it is too narrow, the titles between the first and the last are shortened
+// in their middles first, then the first, then the last; only then do they give way to
+// bare icons. Each item's tool tip is its folder's whole name. Clicking an item emits
+// itemClicked() with its position.
 class PathBar : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +34,10 @@ public:
     // Item rectangles as laid out for the current width.
     QVector<QRect> itemRects() const;
     int itemAt(const QPoint& point) const;
+    // The titles as drawn for the current width ("" for a bare icon).
+    QStringList shownTitles() const;
+    // The folder name of the item under the point; "" between items.
+    QString toolTipAt(const QPoint& point) const;
 
     static constexpr int iconSize = 16;
     static constexpr int iconGap = 4;
@@ -44,6 +50,7 @@ signals:
     void itemClicked(int index);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -24,11 +24,13 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -212,16 +214,22 @@ TEST(SegmentedControl, IsMomentaryAndIgnoresDisabledSegments)
     EXPECT_EQ(control.segmentDescription(1), QStringLiteral("Forward"));
 }
 
-TEST(PathBar, ClicksReportTheItemAndNarrowBarsCollapseFromTheTop)
+namespace {
+
+PathBar::Item pathItem(const char* name)
+{
+    PathBar::Item item;
+    item.title = QString::fromLatin1(name);
+    item.font = QApplication::font();
+    return item;
+}
+
+}  // namespace
+
+TEST(PathBar, ClicksReportTheItemAndEveryItemNamesItsFolder)
 {
     PathBar bar;
-    QVector<PathBar::Item> items;
-    for (const char* name : {"Documents", "Projects", "Corvale"}) {
-        PathBar::Item item;
-        item.title = QString::fromLatin1(name);
-        item.font = QApplication::font();
-        items.append(item);
-    }
+    QVector<PathBar::Item> items{pathItem("Documents"), pathItem("Projects"), pathItem("Corvale")};
     items.last().color = Colors::Role::label;
     bar.setItems(items);
     bar.resize(bar.sizeHint());
@@ -234,14 +242,58 @@ TEST(PathBar, ClicksReportTheItemAndNarrowBarsCollapseFromTheTop)
     EXPECT_EQ(clicked, QList<int>({1}));
     EXPECT_EQ(bar.clickedItem(), -1);
 
-    bar.resize(bar.sizeHint().width() - 20, bar.height());
-    QVector<QRect> rects = bar.itemRects();
-    EXPECT_EQ(rects[0].width(), PathBar::iconSize);
-    EXPECT_GT(rects[1].width(), PathBar::iconSize);
-    bar.resize(bar.minimumSizeHint().width() + 10, bar.height());
-    rects = bar.itemRects();
-    EXPECT_EQ(rects[1].width(), PathBar::iconSize);
+    // Full width and as narrow as it goes, each item's tool tip is its whole name.
+    for (const int width : {bar.sizeHint().width(), bar.minimumSizeHint().width()}) {
+        bar.resize(width, bar.height());
+        const QVector<QRect> rects = bar.itemRects();
+        for (int i = 0; i < rects.size(); ++i)
+            EXPECT_EQ(bar.toolTipAt(rects[i].center()), items[i].title) << width;
+        EXPECT_EQ(bar.toolTipAt(QPoint(rects[0].right() + PathBar::separatorWidth / 2, rects[0].center().y())), QString());
+    }
+    bar.show();
+    QHelpEvent help(QEvent::ToolTip, bar.itemRects().at(0).center(), bar.mapToGlobal(bar.itemRects().at(0).center()));
+    QCoreApplication::sendEvent(&bar, &help);
+    EXPECT_EQ(QToolTip::text(), "Documents");
+    QToolTip::hideText();
+}
+
+// Short of room, the folders between the first and the current one give way first, by their
+// middles, and every item keeps some of its name for as long as it can.
+TEST(PathBar, NarrowBarsShortenTheMiddleItemsFirst)
+{
+    PathBar bar;
+    const QVector<PathBar::Item> items{pathItem("Documents"), pathItem("Photographs of 2024"), pathItem("Summer holidays by the sea"),
+                                       pathItem("Corvale")};
+    bar.setItems(items);
+    const auto titles = [&](int width) {
+        bar.resize(width, bar.sizeHint().height());
+        return bar.shownTitles();
+    };
+    const int full = bar.sizeHint().width();
+    EXPECT_EQ(titles(full), (QStringList{"Documents", "Photographs of 2024", "Summer holidays by the sea", "Corvale"}));
+
+    QStringList shown = titles(full - 60);
+    EXPECT_EQ(shown[0], "Documents");
+    EXPECT_EQ(shown[3], "Corvale");
+    EXPECT_TRUE(shown[1].contains(u'\u2026') || shown[2].contains(u'\u2026')) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown[2].startsWith("Sum") && shown[2].endsWith("sea")) << "cut in the middle: " << shown[2].toStdString();
+
+    // Narrower: every title shortened, none gone yet, the current folder's the last to go.
+    int width = full;
+    while (width > bar.minimumSizeHint().width() && !titles(width)[0].contains(u'\u2026'))
+        --width;
+    shown = titles(width);
+    for (const QString& title : shown)
+        EXPECT_FALSE(title.isEmpty()) << shown.join('|').toStdString();
+    EXPECT_EQ(shown[3], "Corvale") << "the first is shortened before the current folder";
+
+    shown = titles(bar.minimumSizeHint().width() + 30);
+    EXPECT_TRUE(shown[1].isEmpty() && shown[2].isEmpty()) << shown.join('|').toStdString();
+    EXPECT_FALSE(shown[3].isEmpty());
+    const QVector<QRect> rects = bar.itemRects();
     EXPECT_LE(rects.last().right(), bar.width());
+    for (int i = 0; i < rects.size(); ++i)
+        EXPECT_EQ(bar.toolTipAt(rects[i].center()), items[i].title);
 }
 
 namespace {
