@@ -14,6 +14,7 @@
 #include <QImageWriter>
 #include <QPalette>
 #include <QPixmap>
+#include <QTest>
 
 namespace corvale {
 namespace {
@@ -137,6 +138,57 @@ TEST_F(ScreenshotTest, DarkPalette)
     save(*controller, QStringLiteral("dark-error"));
     controller.reset();
     QApplication::setPalette(original);
+}
+
+// The first key on a one-folder archive, a 7z whose listing is encrypted, the picture pane
+// beside a folder of dated files, and a path deeper than the bar is wide.
+TEST_F(ScreenshotTest, FirstKeyLockedListingDatesAndADeepPath)
+{
+    setDefault(UserDefaults::previewColumnOpenKey, false);
+    makeController();
+    controller->show();
+    QApplication::setActiveWindow(controller.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.get()));
+    ZipBuilder project;
+    project.add("project/README.md", "r");
+    project.add("project/src/main.c", "m");
+    open(writeZip("project.zip", project));
+    QTest::keyClick(controller->view().tableView(), Qt::Key_Down);
+    ASSERT_EQ(controller->view().tableView()->selectedRow(), 0);
+    save(*controller, QStringLiteral("one-folder-after-down"));
+
+    if (test::toolAvailable("7zz")) {
+        test::writeFile(scratch / "secret.txt", "secret");
+        ASSERT_EQ(test::runCommand("cd '" + scratch.path().string() + "' && 7zz a -bso0 -bsp0 -mhe=on -pSECRET locked.7z secret.txt"), 0);
+        open(scratch / "locked.7z");
+        ASSERT_EQ(controller->display(), Display::failed);
+        save(*controller, QStringLiteral("encrypted-7z-listing"));
+    }
+
+    ZipBuilder dated;
+    const struct {
+        const char* name;
+        int year;
+    } files[] = {{"letters/notes.txt", 2020}, {"letters/plan.md", 2019}, {"letters/summary.pdf", 2021},
+                 {"letters/scan.png", 2018}, {"letters/budget.ods", 2022}, {"letters/script.sh", 2017}};
+    for (const auto& file : files) {
+        test::ZipMember& member = dated.add(file.name, std::string(1500, 'd'));
+        member.dosDate = test::dosDateWord(file.year, 6, 1);
+        member.dosTime = test::dosTimeWord(12, 0, 0);
+    }
+    std::string deep = "Customers";
+    for (const char* folder : {"Northern Region", "Accounts Receivable", "Quarterly Statements", "Archived by Year", "Final"})
+        deep += std::string("/") + folder;
+    dated.add(deep + "/statement.pdf", "s");
+    open(writeZip("letters.zip", dated));
+    controller->navigateTo(shareNode(controller->root(), controller->root()->child("letters")));
+    controller->togglePreview();
+    selectRows({rowOf("notes.txt")});
+    save(*controller, QStringLiteral("pane-open-dated-files"));
+    controller->togglePreview();
+
+    controller->navigateTo(shareNode(controller->root(), controller->root()->descendant(deep)));
+    save(*controller, QStringLiteral("deep-path"));
 }
 
 // Every display in both schemes at the default size, a narrower one and the smallest the
