@@ -108,7 +108,7 @@ QVector<PathBar::Slot> PathBar::layoutSlots(int width) const
                 continue;
             const int saved = titles[i] + iconGap;
             // The current folder's title is cut down only as far as it has to be.
-            if (i == count - 1 && count > 0 && excess < titles[i]) {
+            if (i == count - 1 && excess < titles[i]) {
                 titles[i] -= excess;
                 excess = 0;
                 continue;
