@@ -27,10 +27,15 @@ bool isEmptyFile(const std::filesystem::path& path)
 
 }  // namespace
 
-std::vector<ArchiveEntry> listArchiveEntries(const std::filesystem::path& path, const CancellationFlag* flag)
+void refuseEmptyArchive(const std::filesystem::path& path)
 {
     if (isEmptyFile(path))
         throw LibArchiveError::failed("The file is empty", ArchiveProblem::damaged());
+}
+
+std::vector<ArchiveEntry> listArchiveEntries(const std::filesystem::path& path, const CancellationFlag* flag)
+{
+    refuseEmptyArchive(path);
     const ArchiveFormat format = ArchiveFormat::of(path);
     if (format.isZip())
         return readZipDirectory(path);
