@@ -528,9 +528,9 @@ protected:
         set("XDG_RUNTIME_DIR", "runtime");
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         // The system's services folder comes after the user's, as on a desktop; a test puts
-        // its stand-in previewer there.
+        // its stand-in previewer there, in the last of the data folders.
         std::filesystem::create_directories(scratch / "system/dbus-1/services");
-        environment.insert("XDG_DATA_DIRS", QString::fromStdString((scratch / "system").string()) + ":/usr/local/share:/usr/share");
+        environment.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share:" + QString::fromStdString((scratch / "system").string()));
         bus = std::make_unique<PrivateBus>(QStringList{QString::fromStdString((scratch / "data/dbus-1/services").string()),
                                                        QString::fromStdString((scratch / "system/dbus-1/services").string())},
                                            environment);
