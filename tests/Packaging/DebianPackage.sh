@@ -92,6 +92,9 @@ apps="$root/usr/share/applications"
 grep -qx 'MimeType=x-scheme-handler/corvale;' "$apps/com.ostrevan.corvale.desktop" || fail "the application does not take corvale: URLs"
 grep -q '^MimeType=application/zip;' "$apps/com.ostrevan.corvale.preview.desktop" || fail "the preview takes no archives"
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/com.ostrevan.corvale.svg" ] || fail "no icon in hicolor"
+for entry in "$apps"/*.desktop; do
+    grep -qx "StartupWMClass=$(basename "$entry" .desktop)" "$entry" || fail "$(basename "$entry"): StartupWMClass does not name the entry"
+done
 if command -v desktop-file-validate > /dev/null; then
     desktop-file-validate "$apps"/*.desktop || fail "desktop entries do not validate"
 fi
