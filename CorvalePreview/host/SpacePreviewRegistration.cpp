@@ -15,8 +15,9 @@ namespace {
 // package purged, the build folder deleted), the file that names it would keep the name from
 // the system's previewer for good, every Space failing; so the launcher removes the file and
 // hands this call, and with the file gone every later one, to the previewer that the system's
-// services folders name. POSIX sh, grep and sed only: it outlives everything of ours but the
-// file itself. One line, as the service file takes it.
+// services folders name (its Exec= split by the shell, whose quoting the bus's follows). POSIX
+// sh, grep, sed and head only: it outlives everything of ours but the file itself. One line,
+// as the service file takes it.
 QString launcherScript()
 {
     return QStringLiteral(
