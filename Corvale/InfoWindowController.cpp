@@ -179,9 +179,16 @@ InfoWindowController::StatusWords InfoWindowController::wordsFor(ServiceRegistra
             tr("Open Corvale again from the folder where it is installed.")};
 }
 
+InfoWindowController::StatusWords InfoWindowController::wordsWithoutSessionBus()
+{
+    return {QStringLiteral("exclamationmark.triangle.fill"), false, tr("Extraction isn’t available"),
+            tr("No session bus is running, so the preview cannot reach Corvale. Log in to a desktop session "
+               "that starts one (on Debian, the package dbus-user-session provides it).")};
+}
+
 void InfoWindowController::refreshStatus()
 {
-    const StatusWords words = wordsFor(job_.status());
+    const StatusWords words = job_.hasSessionBus() ? wordsFor(job_.status()) : wordsWithoutSessionBus();
     statusIcon_->setIcon(symbolIcon(words.symbol));
     statusIcon_->setTint(words.ready ? Colors::Role::systemGreen : Colors::Role::systemOrange);
     statusTitle_->setText(words.title);

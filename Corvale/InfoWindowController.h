@@ -49,6 +49,8 @@ public:
     RoleLabel* versionLabel() const { return version_; }
 
     static StatusWords wordsFor(ServiceRegistration::Status status);
+    // With no session bus the registration's files say nothing about whether extraction works.
+    static StatusWords wordsWithoutSessionBus();
     static QString versionText(const BundleInfo& bundle);
 
     void refreshStatus();

@@ -2,16 +2,32 @@
 #include "Corvale/AppDelegate.h"
 #include "Corvale/SingleInstance.h"
 #include "Platform/Core/BundleInfo.h"
+#include "Platform/Gui/DesktopIdentity.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+
+#include <cstdio>
+#include <cstring>
 
 using namespace corvale;
 
 int main(int argc, char** argv)
 {
+    // Asked from a terminal or by the man page's maker; anything else on the command line is a URL.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("corvale %s\n", CORVALE_VERSION);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf("usage: corvale [URL...]\n"
+                    "Without URLs, shows Corvale's information window; with the corvale: URLs that the preview\n"
+                    "hands over, runs the extractions they ask for. A Corvale already running takes the URLs of\n"
+                    "every later start.\n");
+        return 0;
+    }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvale"));
+    DesktopIdentity::apply(DesktopIdentity::application);
     QApplication::setQuitOnLastWindowClosed(false);
     const BundleInfo bundle = BundleInfo::current();
     QApplication::setApplicationVersion(bundle.shortVersion());

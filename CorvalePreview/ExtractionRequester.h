@@ -26,6 +26,7 @@ public:
     void openSupportPage() const;
 
     void setBus(QDBusConnection bus) { bus_ = std::move(bus); }
+    bool hasBus() const { return bus_.isConnected(); }
 
 private:
     QDBusConnection bus_;

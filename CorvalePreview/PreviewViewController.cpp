@@ -667,7 +667,7 @@ void PreviewViewController::requestExtraction(const QStringList& items)
     QPointer<PreviewViewController> weakSelf(this);
     requester_.requestExtraction(path, items, this, [weakSelf] {
         if (weakSelf)
-            weakSelf->showExtractionUnavailable();
+            weakSelf->showExtractionUnavailable(weakSelf->requester_.hasBus());
     });
 }
 
@@ -684,9 +684,10 @@ void PreviewViewController::extractSelectedClicked()
 
 void PreviewViewController::supportClicked() { requester_.openSupportPage(); }
 
-void PreviewViewController::showExtractionUnavailable()
+void PreviewViewController::showExtractionUnavailable(bool sessionBus)
 {
-    view_->statusLabel()->setText(StatusLineText::extractionUnavailable());
+    // Opening the application does not help where there is no bus to reach it through.
+    view_->statusLabel()->setText(sessionBus ? StatusLineText::extractionUnavailable() : StatusLineText::noSessionBus());
     view_->statusLabel()->setFixedColor(Colors::systemOrange(palette()));
 }
 

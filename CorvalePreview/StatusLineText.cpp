@@ -65,4 +65,9 @@ QString extractionUnavailable()
     return tr("Extraction unavailable: open the Corvale app once, then retry.");
 }
 
+QString noSessionBus()
+{
+    return tr("Extraction unavailable: no session bus is running.");
+}
+
 }  // namespace corvale::StatusLineText

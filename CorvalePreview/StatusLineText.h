@@ -31,6 +31,8 @@ std::uint64_t compressedSize(std::uint64_t zipCompressedTotal, const std::option
 
 // "Extraction unavailable: open the Corvale app once, then retry."
 QString extractionUnavailable();
+// The same where the preview has no session bus to reach the application through.
+QString noSessionBus();
 
 }  // namespace StatusLineText
 }  // namespace corvale

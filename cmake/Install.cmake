@@ -29,3 +29,38 @@ string(CONFIGURE [[
   endforeach()
 ]] corvale_install_links @ONLY)
 install(CODE "${corvale_install_links}")
+
+# The session bus starts the agent from a service file in the system's services folder, so
+# that the preview's first Extract works before the application has ever been opened (its
+# registration at launch still writes the user's own file, which wins for a bundle
+# elsewhere). Exec= needs the installed path, so the file is written at install time from the
+# bundle's job description, its program looked up in the installed bundle.
+set(CORVALE_SYSTEM_SERVICES "${CORVALE_BUNDLE_DIR}/share/corvale/com.ostrevan.corvale.agent.plist")
+string(CONFIGURE [[
+  set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  set(bundle "${CMAKE_INSTALL_PREFIX}/@CORVALE_INSTALL_BUNDLE_DIR@")
+  foreach(description @CORVALE_SYSTEM_SERVICES@)
+    file(STRINGS "${description}" name REGEX "^Name=")
+    file(STRINGS "${description}" exec REGEX "^Exec=")
+    string(REGEX REPLACE "^Name=" "" name "${name}")
+    string(REGEX MATCH "^Exec=([^ ]+)(.*)$" exec "${exec}")
+    set(program "${CMAKE_MATCH_1}")
+    set(arguments "${CMAKE_MATCH_2}")
+    set(found "")
+    foreach(folder bin libexec/corvale)
+      if(EXISTS "$ENV{DESTDIR}${bundle}/${folder}/${program}")
+        set(found "${bundle}/${folder}/${program}")
+      endif()
+    endforeach()
+    if(name STREQUAL "" OR found STREQUAL "")
+      message(FATAL_ERROR "${description}: no Name=, or its Exec= program is not in the installed bundle")
+    endif()
+    file(READ "${description}" text)
+    string(REGEX REPLACE "\nExec=[^\n]*" "\nExec=${found}${arguments}" text "${text}")
+    set(service "${prefix}/share/dbus-1/services/${name}.service")
+    message(STATUS "Installing: ${service}")
+    file(WRITE "${service}" "${text}")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_PREFIX}/share/dbus-1/services/${name}.service")
+  endforeach()
+]] corvale_install_services @ONLY)
+install(CODE "${corvale_install_services}")

@@ -1,6 +1,5 @@
 # `cmake --build build --target package` (or cpack in the build folder) makes a Debian
 # package of what `cmake --install` installs, under /usr: corvale_VERSION_ARCH.deb.
-set(CORVALE_PACKAGE_MAINTAINER "Corvale maintainers" CACHE STRING "The package's Maintainer field")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvale)
@@ -21,17 +20,23 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # dpkg-shlibdeps works out the packages of the libraries we link; what the programs start or
-# load by name it cannot see. bsdtar is the tool engine. Qt draws our SVG artwork and icons
-# through the plug-ins of libqt6svg6, which nothing links. 7zz opens encrypted 7z archives,
-# which libarchive lists but cannot decrypt, and Qt's image plug-ins show WebP, TIFF and the
-# like in the picture pane: the rest works without them, so they are recommended.
+# load by name it cannot see. Qt draws our SVG artwork and icons through the plug-ins of
+# libqt6svg6, which nothing links. The preview reaches the application through the session
+# bus, which a minimal system lacks (dbus-user-session is Debian's default provider), and the
+# support link opens the browser through xdg-open. 7zz opens encrypted 7z archives, which
+# libarchive lists but cannot decrypt, and Qt's image plug-ins show WebP, TIFF and the like in
+# the picture pane: the rest works without them, so they are recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(CORVALE_BUILD_GUI)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive-tools, libqt6svg6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, default-dbus-session-bus | dbus-session-bus, xdg-utils")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "7zip, qt6-image-formats-plugins")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive-tools")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "7zip")
 endif()
+
+# The package's version is the build's; Installed-Size is counted again after cpack.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/PackageVersion.cmake.in ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/InstalledSize.cmake)
 
 include(CPack)

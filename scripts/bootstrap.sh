@@ -14,7 +14,8 @@ packages=(
   fonts-dejavu-core adwaita-icon-theme
   dbus-daemon xvfb xauth xdotool bc time openssl
   clang libclang-rt-14-dev llvm
-  dpkg-dev file desktop-file-utils    # making the Debian package and checking it
+  dpkg-dev file desktop-file-utils lintian    # making the Debian package and checking it
+  x11-utils                           # xprop: what the windows tell the desktop
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -11,6 +11,40 @@ namespace corvale {
 
 namespace {
 
+// What the bus runs for the name: this copy's preview while it exists. Once it is gone (the
+// package purged, the build folder deleted), the file that names it would keep the name from
+// the system's previewer for good, every Space failing; so the launcher removes the file and
+// hands this call, and with the file gone every later one, to the previewer that the system's
+// services folders name (its Exec= split by the shell, whose quoting the bus's follows). POSIX
+// sh, grep, sed and head only: it outlives everything of ours but the file itself. One line,
+// as the service file takes it.
+QString launcherScript()
+{
+    return QStringLiteral(
+               "preview=$1 ours=$2; "
+               "[ -x \"$preview\" ] && exec \"$preview\" %1; "
+               "rm -f \"$ours\"; "
+               "dirs=${XDG_DATA_DIRS:-/usr/local/share:/usr/share}:/usr/share; "
+               "IFS=:; "
+               "for dir in $dirs; do "
+               "for file in \"$dir\"/dbus-1/services/*.service; do "
+               "[ \"$file\" != \"$ours\" ] && grep -qx \"Name=%2\" \"$file\" && ! grep -qxF \"%3\" \"$file\" || continue; "
+               "command=$(sed -n \"s/^Exec=//p\" \"$file\" | head -n 1); "
+               "unset IFS; "
+               "eval \"exec $command\"; "
+               "done; "
+               "done; "
+               "echo \"corvale-space-preview: $preview is gone, and the system has no other previewer\" >&2; "
+               "exit 1")
+        .arg(SpacePreviewRegistration::serveFlag, SpacePreviewRegistration::busName,
+             QString::fromUtf8(SpacePreviewRegistration::marker));
+}
+
+QString serviceFileIn(const QString& servicesFolder)
+{
+    return QDir(servicesFolder).filePath(SpacePreviewRegistration::busName + QStringLiteral(".service"));
+}
+
 QString canonical(const QString& path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
@@ -22,7 +56,8 @@ QString canonical(const QString& path)
 SpacePreviewRegistration::SpacePreviewRegistration(QString jobDescription, QString executable, QString servicesFolder,
                                                    std::optional<QDBusConnection> bus)
     : executable_(executable)
-    , files_(busName, std::move(jobDescription), std::move(executable), std::move(servicesFolder), bus, {serveFlag})
+    , files_(busName, std::move(jobDescription), QStringLiteral("/bin/sh"), servicesFolder, bus,
+             {QStringLiteral("-c"), launcherScript(), QStringLiteral("corvale-space-preview"), executable, serviceFileIn(servicesFolder)})
     , bus_(std::move(bus))
 {
 }

@@ -9,6 +9,7 @@
 #include "CorvalePreview/host/SpacePreviewRegistration.h"
 #include "CorvalePreview/host/SpacePreviewService.h"
 #include "CorvalePreview/host/TerminalListing.h"
+#include "Platform/Gui/DesktopIdentity.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -152,6 +153,10 @@ int main(int argc, char** argv)
                      "       corvale-preview --enable-space-preview | --disable-space-preview\n");
         return files.empty() ? 2 : 0;
     }
+    if (files.size() == 1 && files.front() == "--version") {
+        std::printf("corvale-preview %s\n", CORVALE_VERSION);
+        return 0;
+    }
     const bool oneFlag = files.size() == 1;
     if (oneFlag && (files.front() == "--enable-space-preview" || files.front() == "--disable-space-preview"))
         return changeSpacePreview(argc, argv, files.front() == "--enable-space-preview");
@@ -165,7 +170,7 @@ int main(int argc, char** argv)
     }
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("corvale-preview"));
+    corvale::DesktopIdentity::apply(corvale::DesktopIdentity::preview);
     QApplication::setOrganizationName(QStringLiteral("ostrevan"));
     QPluginLoader loader;
     corvale::PreviewExtension* extension = loadExtension(loader);

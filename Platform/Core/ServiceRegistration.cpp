@@ -11,18 +11,29 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace corvale {
 
 namespace {
 
-// The bus splits Exec= like a shell: inside double quotes a backslash escapes these.
-QString quotedForBus(const QString& path)
+// The bus reads Exec= twice: its file reader takes backslash escapes of its own and rejects
+// the whole file at any other backslash, then it splits the value like a shell. Plain text is
+// double-quoted; text with a character that a shell would take inside double quotes goes in
+// single quotes, which need no backslash; text that holds a single quote or a backslash is
+// escaped for the shell, and every backslash doubled for the reader.
+QString quotedForBus(const QString& text)
 {
+    const auto special = [](QChar c) { return c == u'"' || c == u'\\' || c == u'$' || c == u'`'; };
+    if (std::none_of(text.begin(), text.end(), special))
+        return u'"' + text + u'"';
+    if (!text.contains(u'\'') && !text.contains(u'\\'))
+        return u'\'' + text + u'\'';
     QString quoted = QStringLiteral("\"");
-    for (QChar c : path) {
-        if (c == u'"' || c == u'\\' || c == u'$' || c == u'`')
-            quoted += u'\\';
-        quoted += c;
+    for (QChar c : text) {
+        if (special(c))
+            quoted += QStringLiteral("\\\\");
+        quoted += c == u'\\' ? QStringLiteral("\\\\") : QString(c);
     }
     return quoted + u'"';
 }

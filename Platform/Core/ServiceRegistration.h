@@ -31,6 +31,9 @@ public:
     static QString userServicesFolder();
 
     virtual Status status() const;
+    // Whether there is a session bus to start the service on: without one the status says
+    // only what the files say, and nothing can reach the service.
+    virtual bool hasSessionBus() const { return bus_.has_value(); }
     // Writes the service file atomically and asks the bus to read its folders again; false
     // with the reason when the file could not be written.
     virtual bool registerService(QString& error);

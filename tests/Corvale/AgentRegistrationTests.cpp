@@ -1,6 +1,11 @@
 // Registering the agent at launch: when it is needed, what is undone first, what is stored.
 #include "Corvale/AgentRegistration.h"
+#include "tests/support/GuiFixtures.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/ScratchFolder.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 
 #include <gtest/gtest.h>
 
@@ -123,13 +128,42 @@ TEST(ServiceRegistrationFile, WrittenWithThisCopysAgentAndRemovedAgain)
     ASSERT_TRUE(job.registerService(error)) << error.toStdString();
     EXPECT_EQ(job.status(), ServiceRegistration::Status::enabled) << "no bus: an installed file counts as enabled";
     EXPECT_EQ(test::readFile(scratch / "data/dbus-1/services/test.agent.service"),
-              "# comment\n[D-BUS Service]\nName=test.agent\nExec=\"/opt/My \\\"Apps\\\"/Corvale.app/libexec/corvale/corvale-agent\"\n");
+              "# comment\n[D-BUS Service]\nName=test.agent\nExec='/opt/My \"Apps\"/Corvale.app/libexec/corvale/corvale-agent'\n");
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch / "data/dbus-1/services"))
         ++files;
     EXPECT_EQ(files, 1u) << "no temporary file left beside it";
     ASSERT_TRUE(job.unregisterService(error));
     EXPECT_EQ(job.status(), ServiceRegistration::Status::notRegistered);
+}
+
+// The bus rejects a whole service file at a backslash its reader does not know, and splits
+// Exec= like a shell: whatever a folder is called, the bus must still start the program in it.
+TEST(ServiceRegistrationFile, TheBusStartsAProgramWhateverItsFolderIsCalled)
+{
+    for (const std::string folder : {"plain", "My \"Apps\"", "cost $5 `now`", "it's \"quoted\" \\ $HOME", "back\\slash"}) {
+        SCOPED_TRACE(folder);
+        test::ScratchFolder scratch;
+        const auto program = scratch / folder / "agent";
+        std::filesystem::create_directories(program.parent_path());
+        test::writeFile(program, "#!/bin/sh\nprintf %s \"$1\" > \"$2\"\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        test::writeFile(scratch / "job.plist", "[D-BUS Service]\nName=test.quoted\nExec=agent\n");
+        const QString services = QString::fromStdString((scratch / "services").string());
+        const auto record = scratch / "started with";
+        ServiceRegistration job("test.quoted", QString::fromStdString((scratch / "job.plist").string()), QString::fromStdString(program.string()),
+                                services, std::nullopt, {QString::fromStdString(folder), QString::fromStdString(record.string())});
+        QString error;
+        ASSERT_TRUE(job.registerService(error)) << error.toStdString();
+        test::PrivateBus bus(services, QProcessEnvironment::systemEnvironment());
+        ASSERT_TRUE(bus.started());
+        QDBusConnection connection = bus.connect("quoting");
+        const QDBusReply<QStringList> names = connection.interface()->activatableServiceNames();
+        EXPECT_TRUE(names.value().contains("test.quoted")) << test::readFile(scratch / "services/test.quoted.service");
+        connection.interface()->asyncCall("StartServiceByName", "test.quoted", 0u);
+        EXPECT_TRUE(test::waitUntil([&] { return std::filesystem::exists(record) && test::readFile(record) == folder; }));
+        QDBusConnection::disconnectFromBus("quoting");
+    }
 }
 
 }  // namespace

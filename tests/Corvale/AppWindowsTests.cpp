@@ -32,7 +32,9 @@ class SettableJob : public ServiceRegistration {
 public:
     SettableJob() : ServiceRegistration("test.agent", {}, {}, {}, std::nullopt) {}
     Status current = Status::enabled;
+    bool bus = true;
     Status status() const override { return current; }
+    bool hasSessionBus() const override { return bus; }
 };
 
 const BundleInfo sampleBundle("com.ostrevan.corvale", "97", "1.0", "", "", "https://example.org/support");
@@ -64,6 +66,19 @@ TEST(InfoWindow, EachStatusHasItsSymbolTintAndWords)
     }
     EXPECT_TRUE(controller.settingsButton()->isVisible() || !controller.window()->isVisible()) << "shown whatever the status";
     EXPECT_EQ(controller.settingsButton()->focusPolicy(), Qt::NoFocus);
+}
+
+TEST(InfoWindow, WithoutASessionBusItSaysSoWhateverTheFilesSay)
+{
+    SettableJob job;
+    job.bus = false;
+    InfoWindowController controller(job, sampleBundle, {});
+    EXPECT_EQ(controller.statusTitle()->text(), "Extraction isn’t available") << "an installed file is no working agent";
+    EXPECT_TRUE(controller.statusText()->text().contains("No session bus")) << controller.statusText()->text().toStdString();
+    EXPECT_EQ(controller.statusIcon()->tint(), Colors::Role::systemOrange);
+    job.bus = true;
+    controller.refreshStatus();
+    EXPECT_EQ(controller.statusTitle()->text(), "Ready to use");
 }
 
 TEST(InfoWindow, RegisterAgainRegistersAndShowsTheNewStatus)

@@ -106,6 +106,11 @@ start=\$(now)
 request "$archive" "@as []" | grep -q true || fail "the agent did not answer true"
 first=\$(panel '^Extract .*Q3 & Q4 #1\.zip') || fail "no destination panel for the first hand-off: \$(cat "$work/app.err")"
 cold=\$(echo "\$(now) - \$start" | bc)
+# The run's windows name the application's desktop entry and carry its icon.
+if command -v xprop > /dev/null; then
+    xprop -id \$first WM_CLASS | grep -q '"com.ostrevan.corvale"\$' || fail "the panel's class names no desktop entry: \$(xprop -id \$first WM_CLASS)"
+    xprop -id \$first _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the panel carries no icon"
+fi
 bus NameHasOwner \$agent | grep -q true || fail "the agent was not started on demand"
 
 start=\$(now)

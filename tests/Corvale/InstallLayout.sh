@@ -17,6 +17,11 @@ done
 [ -x "$prefix/lib/corvale/libexec/corvale/corvale-agent" ] || fail "no agent in the bundle"
 [ -f "$prefix/lib/corvale/share/corvale/com.ostrevan.corvale.agent.plist" ] || fail "no job description"
 [ -f "$prefix/lib/corvale/share/corvale/Info.json" ] || fail "no information file"
+grep -qx "Exec=$prefix/lib/corvale/libexec/corvale/corvale-agent" "$prefix/share/dbus-1/services/R4XN2PQ8LD.com.ostrevan.corvale.agent.service" \
+    || fail "the agent's service file does not name the installed agent"
+for page in corvale corvale-preview corvale-cli; do
+    [ -f "$prefix/share/man/man1/$page.1.gz" ] || fail "no manual page for $page"
+done
 app="$prefix/share/applications/com.ostrevan.corvale.desktop"
 grep -qx 'MimeType=x-scheme-handler/corvale;' "$app" || fail "the application does not take corvale: URLs"
 grep -qx 'Exec=corvale %u' "$app" || fail "the application's Exec line"

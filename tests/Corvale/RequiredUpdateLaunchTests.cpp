@@ -161,9 +161,11 @@ TEST_F(RequiredUpdateLaunchTest, AHandOffLaunchWaitsForTheFirstCheckAndStopsBefo
     server.setAnswer(LocalHttpsServer::Answer {200, requiredDocument, {}});
     delegate->applicationDidFinishLaunching();
     delegate->openURLs({handOff()});
-    ASSERT_TRUE(waitUntil([&] { return delegate->handledURL() && delegate->activeExtractions() == 0; }));
+    // The run is queued behind the hand-off, so "handled and none active" holds at once; the
+    // verdict is what ends the wait (on a loaded machine the check takes its time).
+    ASSERT_TRUE(waitUntil([&] { return gate->required().has_value() && delegate->activeExtractions() == 0; }));
     settle();
-    EXPECT_TRUE(gate->required().has_value());
+    EXPECT_TRUE(delegate->handledURL());
     EXPECT_EQ(visibleWindows<RequiredUpdateWindow>().size(), 1);
     EXPECT_TRUE(visibleWindows<DestinationPanel>().isEmpty());
     EXPECT_EQ(terminations, 0);

@@ -161,8 +161,12 @@ TEST_F(ExtractionRequestTest, NoAndUnreachableGiveTheSameOrangeMessage)
 TEST_F(ExtractionRequestTest, WithoutABusEveryRequestIsUnreachable)
 {
     // A bus that is not there (an address nobody listens on, or no session bus at all)
-    // answers like an absent agent: the log line, the orange message, and for the support
-    // page the log line alone.
+    // answers like an absent agent: the log line, an orange message that says there is no
+    // bus (opening the application would not help), and for the support page the log line
+    // alone.
+    const auto showsUnavailable = [&] {
+        return controller->view().statusLabel()->text() == "Extraction unavailable: no session bus is running.";
+    };
     for (const bool unnamed : {false, true}) {
         QDBusConnection bus = unnamed ? QDBusConnection(QStringLiteral("never connected"))
                                       : QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),

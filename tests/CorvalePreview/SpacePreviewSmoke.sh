@@ -84,6 +84,10 @@ xprop -id "\$shown" WM_TRANSIENT_FOR | grep -qi "\$(printf '0x%x' "\$callerWindo
     || fail "not transient for the calling window: \$(xprop -id "\$shown" WM_TRANSIENT_FOR)"
 xprop -id "\$shown" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG \
     || fail "no dialog, which a window manager would place over its window: \$(xprop -id "\$shown" _NET_WM_WINDOW_TYPE)"
+# The desktop matches the window to the preview's entry by its class, and shows its icon.
+xprop -id "\$shown" WM_CLASS | grep -q '"com.ostrevan.corvale.preview"\$' \
+    || fail "the class names no desktop entry: \$(xprop -id "\$shown" WM_CLASS)"
+xprop -id "\$shown" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window carries no icon"
 
 sleep 0.5
 xdotool windowfocus --sync "\$shown" 2> /dev/null || true

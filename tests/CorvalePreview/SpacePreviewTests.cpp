@@ -13,6 +13,7 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 
@@ -446,9 +448,15 @@ TEST_F(SpacePreviewRegistrationTest, EnableWritesOurFileAndDisableRemovesOnlyOur
     EXPECT_TRUE(enabled.succeeded) << enabled.line.toStdString();
     EXPECT_TRUE(enabled.line.startsWith("Space preview enabled: ")) << enabled.line.toStdString();
     EXPECT_TRUE(enabled.line.contains(QString::fromStdString(serviceFile().string())));
-    EXPECT_EQ(test::readFile(serviceFile()), Registration::marker.toStdString() +
-                                                 "\n[D-BUS Service]\nName=org.gnome.NautilusPreviewer\n"
-                                                 "Exec=\"/opt/My Apps/Corvale.app/bin/corvale-preview\" \"--serve-space-preview\"\n");
+    // The bus runs a launcher that names this copy's preview and the file itself, so that it
+    // can hand over to the system's previewer once the copy is gone (the process tests run it).
+    const std::string written = test::readFile(serviceFile());
+    const std::string head = Registration::marker.toStdString() + "\n[D-BUS Service]\nName=org.gnome.NautilusPreviewer\nExec=\"/bin/sh\" \"-c\" '";
+    const std::string tail = "' \"corvale-space-preview\" \"/opt/My Apps/Corvale.app/bin/corvale-preview\" \"" + serviceFile().string() + "\"\n";
+    EXPECT_EQ(written.substr(0, head.size()), head) << written;
+    ASSERT_GT(written.size(), tail.size());
+    EXPECT_EQ(written.substr(written.size() - tail.size()), tail) << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 4) << "the launcher is on the Exec line: " << written;
     EXPECT_TRUE(job.enable().succeeded) << "enabling twice rewrites our own file";
 
     const Registration::Outcome disabled = job.disable();
@@ -525,7 +533,13 @@ protected:
         set("XDG_CACHE_HOME", "cache");
         set("XDG_RUNTIME_DIR", "runtime");
         environment.insert("QT_QPA_PLATFORM", "offscreen");
-        bus = std::make_unique<PrivateBus>(QString::fromStdString((scratch / "data/dbus-1/services").string()), environment);
+        // The system's services folder comes after the user's, as on a desktop; a test puts
+        // its stand-in previewer there, in the last of the data folders.
+        std::filesystem::create_directories(scratch / "system/dbus-1/services");
+        environment.insert("XDG_DATA_DIRS", "/usr/local/share:/usr/share:" + QString::fromStdString((scratch / "system").string()));
+        bus = std::make_unique<PrivateBus>(QStringList{QString::fromStdString((scratch / "data/dbus-1/services").string()),
+                                                       QString::fromStdString((scratch / "system/dbus-1/services").string())},
+                                           environment);
         ASSERT_FALSE(bus->address().isEmpty()) << "dbus-daemon did not start";
         environment.insert("DBUS_SESSION_BUS_ADDRESS", bus->address());
         connection = QDBusConnection::connectToBus(bus->address(), "process test");
@@ -549,11 +563,11 @@ protected:
         QString out;
         QString err;
     };
-    Run run(const QStringList& arguments)
+    Run run(const QStringList& arguments, const QString& program = QStringLiteral(CORVALE_BUNDLE_DIR "/bin/corvale-preview"))
     {
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(CORVALE_BUNDLE_DIR "/bin/corvale-preview"), arguments);
+        process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
                 QString::fromLocal8Bit(process.readAllStandardError())};
@@ -615,6 +629,71 @@ TEST_F(SpacePreviewProcessTest, TheBusStartsThePreviewThatEnableRegistered)
     EXPECT_EQ(call("Close", {}).type(), QDBusMessage::ReplyMessage);
     EXPECT_TRUE(waitUntil([&] { return !connection.interface()->isServiceRegistered(Registration::busName).value(); }))
         << "then it ends, as the bus would not start it again";
+}
+
+// A copy of the preview that enabled Space and was then deleted, as a purge of the package or
+// a removed build folder leaves it: its service file must not keep the name from the system.
+class SpacePreviewAfterRemovalTest : public SpacePreviewProcessTest {
+protected:
+    void SetUp() override
+    {
+        SpacePreviewProcessTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const auto copy = scratch / "Removed.app";
+        std::filesystem::create_directories(copy / "bin");
+        std::filesystem::create_directories(copy / "share/corvale");
+        std::filesystem::copy_file(CORVALE_BUNDLE_DIR "/bin/corvale-preview", copy / "bin/corvale-preview");
+        std::filesystem::copy_file(CORVALE_BUNDLE_DIR "/share/corvale/com.ostrevan.corvale.space-preview.service",
+                                   copy / "share/corvale/com.ostrevan.corvale.space-preview.service");
+        const Run enabled = run({"--enable-space-preview"}, QString::fromStdString((copy / "bin/corvale-preview").string()));
+        ASSERT_EQ(enabled.status, 0) << enabled.err.toStdString();
+        ASSERT_TRUE(std::filesystem::exists(userFile));
+        std::filesystem::remove_all(copy);
+        ZipBuilder zip;
+        zip.add("a.txt", "a");
+        archive = zip.write(scratch / "selected.zip");
+    }
+    void installSystemPreviewer()
+    {
+        test::writeFile(scratch / "system/dbus-1/services/org.gnome.NautilusPreviewer.service",
+                        "[D-BUS Service]\nName=org.gnome.NautilusPreviewer\nExec=" CORVALE_STAND_IN_PREVIEWER " \"" + shownRecord.string() + "\"\n");
+    }
+    std::string shown() const { return std::filesystem::exists(shownRecord) ? test::readFile(shownRecord) : std::string(); }
+
+    const std::filesystem::path userFile = scratch / "data/dbus-1/services/org.gnome.NautilusPreviewer.service";
+    const std::filesystem::path shownRecord = scratch / "shown by the system's previewer.txt";
+    std::filesystem::path archive;
+};
+
+TEST_F(SpacePreviewAfterRemovalTest, SpaceReachesTheSystemsPreviewerAndOurFileGoes)
+{
+    installSystemPreviewer();
+    const QDBusMessage first = call("ShowFile", {uriOf(archive), QString("x11:0"), true});
+    ASSERT_EQ(first.type(), QDBusMessage::ReplyMessage) << first.errorMessage().toStdString();
+    EXPECT_EQ(shown(), uriOf(archive).toStdString() + "\n") << "the first Space after the removal already works";
+    EXPECT_FALSE(std::filesystem::exists(userFile));
+    const QDBusReply<uint> pid = connection.interface()->servicePid(Registration::busName);
+    ASSERT_TRUE(pid.isValid());
+    EXPECT_EQ(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid.value()))).fileName(), "StandInPreviewer");
+
+    // Ended, and started again for the next Space: now from the system's file alone.
+    EXPECT_EQ(call("Close", {}).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(waitUntil([&] { return !connection.interface()->isServiceRegistered(Registration::busName).value(); }));
+    const QDBusMessage second = call("ShowFile", {uriOf(archive), QString("x11:0"), true});
+    ASSERT_EQ(second.type(), QDBusMessage::ReplyMessage) << second.errorMessage().toStdString();
+    EXPECT_EQ(shown(), uriOf(archive).toStdString() + "\n" + uriOf(archive).toStdString() + "\n");
+}
+
+TEST_F(SpacePreviewAfterRemovalTest, WithoutASystemPreviewerTheCallFailsOnceAndOurFileGoes)
+{
+    const QDBusMessage first = call("ShowFile", {uriOf(archive), QString("x11:0"), true});
+    EXPECT_EQ(first.type(), QDBusMessage::ErrorMessage);
+    EXPECT_FALSE(std::filesystem::exists(userFile));
+    // As if our file had never been there: the bus knows no previewer at all.
+    const QDBusMessage second = call("ShowFile", {uriOf(archive), QString("x11:0"), true});
+    EXPECT_EQ(second.errorName(), "org.freedesktop.DBus.Error.ServiceUnknown") << second.errorMessage().toStdString();
+    EXPECT_EQ(shown(), "");
 }
 
 }  // namespace
