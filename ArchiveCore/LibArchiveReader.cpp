@@ -1,6 +1,8 @@
 #include "ArchiveCore/LibArchiveReader.h"
 
+#include "ArchiveCore/DecodedNames.h"
 #include "ArchiveCore/LibArchiveSupport.h"
+#include "ArchiveCore/MemberNames.h"
 #include "ArchiveCore/MemberDataReader.h"
 #include "ArchiveCore/PathComponents.h"
 
@@ -142,6 +144,7 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
     Utf8LocaleGuard locale;
     LibArchiveHandle handle = openArchive(archivePath, raw, std::nullopt);
     struct archive* a = handle.get();
+    MemberNames names(archivePath, flag);
 
     for (;;) {
         pollCancellation(flag);
@@ -152,7 +155,7 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
         if (result < ARCHIVE_WARN || !entry)
             throwLibArchiveFailure(a);
 
-        const bool same = raw ? rawComponents == wanted : matchesComponents(entryPathName(a, entry), wanted);
+        const bool same = raw ? rawComponents == wanted : matchesComponents(names.pathOf(a, entry), wanted);
         const char* link = archive_entry_hardlink(entry);
         if (!same || (fileTypeOf(entry) != AE_IFREG && !link))
             continue;
@@ -250,17 +253,26 @@ std::vector<ArchiveEntry> listArchive(const std::filesystem::path& path, const A
     const bool stream = format.needsFullRead();
 
     std::vector<ArchiveEntry> entries;
+    std::vector<DecodedName> decoded;
     for (;;) {
         pollCancellation(flag);
         struct archive_entry* entry = nullptr;
         const int result = archive_read_next_header(a, &entry);
-        if (result == ARCHIVE_EOF)
+        if (result == ARCHIVE_EOF) {
+            keepDecodedNamesApart(entries, decoded);
             return entries;
+        }
         if (result < ARCHIVE_WARN || !entry)
             throwLibArchiveFailure(a);
 
         ArchiveEntry& listed = entries.emplace_back();
-        listed.path = raw ? format.memberName : entryPathName(a, entry);
+        if (raw) {
+            listed.path = format.memberName;
+        } else {
+            const std::string_view stored = storedPathName(entry);
+            if (decodeName(stored, legacyCharsetOf(a), listed.path))
+                decoded.push_back({entries.size() - 1, std::string(stored)});
+        }
         const unsigned type = fileTypeOf(entry);
         listed.isDirectory = type == AE_IFDIR;
         listed.isSymlink = type == AE_IFLNK;

@@ -86,7 +86,7 @@ Utf8LocaleGuard::~Utf8LocaleGuard()
         uselocale(static_cast<locale_t>(previous_));
 }
 
-std::string entryPathName(struct archive* handle, struct archive_entry* entry)
+std::string_view storedPathName(struct archive_entry* entry)
 {
     // Under the UTF-8 locale of Utf8LocaleGuard the multibyte name holds the stored bytes
     // when libarchive could not convert them (tar, cpio, a ZIP from Unix), and the converted
@@ -94,10 +94,18 @@ std::string entryPathName(struct archive* handle, struct archive_entry* entry)
     const char* name = archive_entry_pathname(entry);
     if (!name)
         name = archive_entry_pathname_utf8(entry);
-    if (!name)
-        return {};
+    return name ? std::string_view(name) : std::string_view();
+}
+
+LegacyCharset legacyCharsetOf(struct archive* handle)
+{
     const bool zip = (archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP;
-    return decodedName(name, zip ? LegacyCharset::codePage437 : LegacyCharset::latin1);
+    return zip ? LegacyCharset::codePage437 : LegacyCharset::latin1;
+}
+
+std::string entryPathName(struct archive* handle, struct archive_entry* entry)
+{
+    return decodedName(storedPathName(entry), legacyCharsetOf(handle));
 }
 
 }  // namespace corvale

@@ -3,11 +3,14 @@
 // What the libarchive reader and the libarchive writer share; internal to the archive core
 // and the extraction engine, not for the front ends.
 
+#include "ArchiveCore/Utf8Repair.h"
+
 #include <archive_entry.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct archive;
 
@@ -52,9 +55,16 @@ private:
     void* previous_ = nullptr;
 };
 
-// The entry's path as UTF-8, decoded by the rule every reader follows (decodedName): a ZIP
-// archive's names alike whichever reader lists it, and undecodable bytes kept apart; "" for
-// none. The handle tells the format.
+// The bytes libarchive holds for the entry's path; "" for none.
+std::string_view storedPathName(struct archive_entry* entry);
+
+// The character set that the handle's format reads names in when they are not UTF-8.
+LegacyCharset legacyCharsetOf(struct archive* handle);
+
+// The entry's path as UTF-8, decoded by the rule every reader follows (decodeName): a ZIP
+// archive's names alike whichever reader lists it; "" for none. The handle tells the format.
+// Only the whole listing can tell whether a decoded name must change to stay apart from
+// another member's: a walk that matches listed names goes through MemberNames.
 std::string entryPathName(struct archive* handle, struct archive_entry* entry);
 
 // The entry's file type, one of libarchive's AE_IF… values.

@@ -105,18 +105,31 @@ std::string repairedUtf8(std::string_view text)
 
 std::string decodedName(std::string_view bytes, LegacyCharset legacy)
 {
-    if (isValidUtf8(bytes))
-        return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size() * 2);
+    std::string text;
+    decodeName(bytes, legacy, text);
+    return text;
+}
+
+bool decodeName(std::string_view bytes, LegacyCharset legacy, std::string& text)
+{
+    if (isValidUtf8(bytes)) {
+        text.assign(bytes);
+        return false;
+    }
+    if (legacy == LegacyCharset::none) {
+        text = repairedUtf8(bytes);
+        return true;
+    }
+    text.clear();
+    text.reserve(bytes.size() * 2);
     for (const char c : bytes) {
         const auto byte = static_cast<std::uint8_t>(c);
         if (byte < 0x80)
-            out += c;
+            text += c;
         else
-            appendUtf8(out, legacy == LegacyCharset::codePage437 ? codePage437High[byte - 0x80] : char32_t{byte});
+            appendUtf8(text, legacy == LegacyCharset::codePage437 ? codePage437High[byte - 0x80] : char32_t{byte});
     }
-    return out;
+    return true;
 }
 
 void appendUtf8(std::string& out, char32_t c)

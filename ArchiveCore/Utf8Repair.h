@@ -16,13 +16,18 @@ bool isValidUtf8(std::string_view text);
 // The text unchanged when it is valid, else repaired.
 std::string repairedUtf8(std::string_view text);
 
-// Member names are not repaired but decoded, so that two different names never become one:
-// the bytes as they are when they are valid UTF-8, otherwise every byte of the name read in
-// the format's legacy character set, which maps each byte to a character of its own. ZIP
-// had the IBM PC set before its UTF-8 flag; for every other format Latin-1 stands in for
-// the unknown local one (tar and cpio store bytes in whatever the writer's locale was).
-enum class LegacyCharset { codePage437, latin1 };
+// Member names are decoded: the bytes as they are when they are valid UTF-8, otherwise the
+// whole name read in the format's legacy character set, which maps each byte to a character
+// of its own. ZIP had the IBM PC set before its UTF-8 flag; for every other format Latin-1
+// stands in for the unknown local one (tar and cpio store bytes in whatever the writer's
+// locale was). A name that claims to be UTF-8 and is not (a ZIP name with the flag) has no
+// other set to be read in: `none` repairs it as repairedUtf8 does. A decoded name can still
+// equal another member's name; keepDecodedNamesApart keeps such members apart.
+enum class LegacyCharset { codePage437, latin1, none };
 std::string decodedName(std::string_view bytes, LegacyCharset legacy);
+// The same into `text`, reusing its storage; true when the name had to be decoded, false
+// when the bytes are the text as they are.
+bool decodeName(std::string_view bytes, LegacyCharset legacy, std::string& text);
 
 // Appends one code point, encoded.
 void appendUtf8(std::string& out, char32_t codePoint);

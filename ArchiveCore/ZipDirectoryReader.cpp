@@ -1,6 +1,7 @@
 #include "ArchiveCore/ZipDirectoryReader.h"
 
 #include "ArchiveCore/CivilCalendar.h"
+#include "ArchiveCore/DecodedNames.h"
 #include "ArchiveCore/FileHandle.h"
 #include "ArchiveCore/NotRegularFileError.h"
 #include "ArchiveCore/ParallelWork.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -254,9 +256,11 @@ void readExtraFields(const std::uint8_t* q, const std::uint8_t* end, ArchiveEntr
 
 bool endsWithSeparator(const std::string& name) { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
 
+constexpr std::uint16_t utf8NameFlag = 0x0800;
+
 // The header at `header` (at least headerSize bytes, the variable part checked by the
-// caller) as an entry.
-void decodeHeader(const std::uint8_t* header, LocalClock& clock, std::uint64_t shift, ArchiveEntry& entry)
+// caller) as an entry. True when its name had to be decoded and is still the decoded one.
+bool decodeHeader(const std::uint8_t* header, LocalClock& clock, std::uint64_t shift, ArchiveEntry& entry)
 {
     const std::uint8_t hostSystem = header[5];
     const std::uint16_t flags = le16(header + 8);
@@ -266,7 +270,7 @@ void decodeHeader(const std::uint8_t* header, LocalClock& clock, std::uint64_t s
     const std::uint8_t* name = header + headerSize;
     const std::uint8_t* extra = name + nameLength;
 
-    entry.path = decodeEntryName({name, nameLength});
+    bool decoded = decodeEntryName({name, nameLength}, (flags & utf8NameFlag) != 0, entry.path);
     entry.isEncrypted = (flags & 1) != 0;
     entry.method = le16(header + 10);
     entry.crc32 = le32(header + 16);
@@ -275,6 +279,9 @@ void decodeHeader(const std::uint8_t* header, LocalClock& clock, std::uint64_t s
     entry.uncompressedSize = le32(header + 24);
     entry.localHeaderOffset = le32(header + 42);
     readExtraFields(extra, extra + extraLength, entry);
+    // A Unicode path block puts a name as stored in place of the decoded one.
+    if (decoded)
+        decoded = entry.path == decodeEntryName({name, nameLength}, (flags & utf8NameFlag) != 0);
     // Past the largest offset a shift would wrap; the member reader refuses it as it is.
     if (entry.localHeaderOffset <= UINT64_MAX - shift)
         entry.localHeaderOffset += shift;
@@ -284,6 +291,7 @@ void decodeHeader(const std::uint8_t* header, LocalClock& clock, std::uint64_t s
     entry.isSymlink = unixType == 0xA000;
     if (hostSystem == 3)
         entry.permissions = static_cast<std::uint16_t>((externalAttributes >> 16) & 07777);
+    return decoded;
 }
 
 std::size_t headerLength(const std::uint8_t* header)
@@ -369,8 +377,9 @@ private:
     std::vector<std::vector<std::uint8_t>> buffers_;
 };
 
+// The members whose names had to be decoded go to `decoded`, in order.
 void decodeHeaders(const FileHandle& file, std::uint64_t offset, const DirectoryChunk& chunk, std::uint64_t shift, ArchiveEntry* entries,
-                   BufferShelf& shelf)
+                   BufferShelf& shelf, std::vector<DecodedName>& decoded)
 {
     std::vector<std::uint8_t> buffer = shelf.take();
     const auto length = static_cast<std::size_t>(chunk.end - chunk.begin);
@@ -383,7 +392,8 @@ void decodeHeaders(const FileHandle& file, std::uint64_t offset, const Directory
         const std::uint8_t* header = buffer.data() + position;
         if (length - position < headerSize || le32(header) != headerSignature || headerLength(header) > length - position)
             throw ZipError(ZipError::Code::truncated);
-        decodeHeader(header, clock, shift, entries[i]);
+        if (decodeHeader(header, clock, shift, entries[i]))
+            decoded.push_back({chunk.firstEntry + i, std::string(reinterpret_cast<const char*>(header + headerSize), le16(header + 28))});
         position += headerLength(header);
     }
     // Headers can carry 192 KiB of name, extra and comment each: a chunk of those is not
@@ -444,12 +454,19 @@ std::optional<std::size_t> findEndRecord(std::span<const std::uint8_t> tail)
     return std::nullopt;
 }
 
-std::string decodeEntryName(std::span<const std::uint8_t> bytes)
+bool decodeEntryName(std::span<const std::uint8_t> bytes, bool utf8Flag, std::string& name)
 {
-    // With the UTF-8 flag or without it, bytes that are not UTF-8 are read as the IBM PC
-    // character set the format had before the flag: a flag over bad bytes is no reason to
-    // let two names become one.
-    return decodedName(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), LegacyCharset::codePage437);
+    // Before the flag, names were in the IBM PC character set; a flagged name that is not
+    // UTF-8 has no other set to be read in and is repaired.
+    return decodeName(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      utf8Flag ? LegacyCharset::none : LegacyCharset::codePage437, name);
+}
+
+std::string decodeEntryName(std::span<const std::uint8_t> bytes, bool utf8Flag)
+{
+    std::string name;
+    decodeEntryName(bytes, utf8Flag, name);
+    return name;
 }
 
 OptionalArchiveTime dosDate(std::uint16_t date, std::uint16_t time)
@@ -468,16 +485,28 @@ struct ZipDirectoryReader::Directory {
     std::size_t total = 0;
     std::size_t estimate = 0;  // what the end record announces, as far as the file can back it
     mutable BufferShelf shelf;
+    // The paths that decoded names change to, worked out from the whole listing the first
+    // time a chunk meets a decoded name.
+    mutable std::once_flag changesFound;
+    mutable std::vector<std::pair<std::size_t, std::string>> changes;
 };
 
 namespace {
 
-void decodeInto(const ZipDirectoryReader::Directory& directory, std::vector<ArchiveEntry>& entries)
+// Every entry into `entries` (sized to hold them); the members whose names were decoded,
+// in order, are the answer.
+std::vector<DecodedName> decodeInto(const ZipDirectoryReader::Directory& directory, std::vector<ArchiveEntry>& entries)
 {
+    std::vector<std::vector<DecodedName>> decodedByChunk(directory.chunks.size());
     parallelForChunks(directory.chunks.size(), [&](std::size_t which) {
         const DirectoryChunk& chunk = directory.chunks[which];
-        decodeHeaders(directory.file, directory.offset, chunk, directory.shift, entries.data() + chunk.firstEntry, directory.shelf);
+        decodeHeaders(directory.file, directory.offset, chunk, directory.shift, entries.data() + chunk.firstEntry, directory.shelf,
+                      decodedByChunk[which]);
     });
+    std::vector<DecodedName> decoded;
+    for (auto& chunk : decodedByChunk)
+        std::move(chunk.begin(), chunk.end(), std::back_inserter(decoded));
+    return decoded;
 }
 
 std::unique_ptr<ZipDirectoryReader::Directory> openDirectory(const std::filesystem::path& path, std::vector<ArchiveEntry>* prepare)
@@ -539,9 +568,24 @@ std::size_t ZipDirectoryReader::firstEntryOf(std::size_t chunk) const { return d
 
 void ZipDirectoryReader::decodeChunk(std::size_t chunk, std::vector<ArchiveEntry>& entries) const
 {
-    const DirectoryChunk& part = directory_->chunks.at(chunk);
+    Directory& directory = *directory_;
+    const DirectoryChunk& part = directory.chunks.at(chunk);
     entries.resize(part.count);
-    decodeHeaders(directory_->file, directory_->offset, part, directory_->shift, entries.data(), directory_->shelf);
+    std::vector<DecodedName> decoded;
+    decodeHeaders(directory.file, directory.offset, part, directory.shift, entries.data(), directory.shelf, decoded);
+    // Only a decoded name ever changes, so a chunk without one is final as it is; with one,
+    // the whole listing is needed once to tell which names are taken.
+    if (decoded.empty())
+        return;
+    std::call_once(directory.changesFound, [&] {
+        std::vector<ArchiveEntry> all(directory.total);
+        const std::vector<DecodedName> allDecoded = decodeInto(directory, all);
+        directory.changes = distinctPathChanges(all, allDecoded);
+    });
+    const auto& changes = directory.changes;
+    auto change = std::lower_bound(changes.begin(), changes.end(), part.firstEntry, [](const auto& c, std::size_t index) { return c.first < index; });
+    for (; change != changes.end() && change->first < part.firstEntry + part.count; ++change)
+        entries[change->first - part.firstEntry].path = change->second;
 }
 
 std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
@@ -552,7 +596,8 @@ std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
     // gets what it backs.
     entries.reserve(directory->total);
     entries.resize(directory->total);
-    decodeInto(*directory, entries);
+    const std::vector<DecodedName> decoded = decodeInto(*directory, entries);
+    keepDecodedNamesApart(entries, decoded);
     return entries;
 }
 

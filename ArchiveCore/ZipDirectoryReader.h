@@ -45,8 +45,11 @@ std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path);
 // Position of the end-of-central-directory signature nearest the end of the tail.
 std::optional<std::size_t> findEndRecord(std::span<const std::uint8_t> tail);
 
-// The bytes when they are valid UTF-8, else the whole name read as code page 437.
-std::string decodeEntryName(std::span<const std::uint8_t> bytes);
+// The bytes when they are valid UTF-8; else, without the UTF-8 flag, the whole name read as
+// code page 437, and with it, the name with each bad sequence replaced by U+FFFD.
+std::string decodeEntryName(std::span<const std::uint8_t> bytes, bool utf8Flag);
+// The same into `name`, reusing its storage; true when the name had to be decoded.
+bool decodeEntryName(std::span<const std::uint8_t> bytes, bool utf8Flag, std::string& name);
 
 // An MS-DOS date and time in the local time zone; none for a date word of 0.
 OptionalArchiveTime dosDate(std::uint16_t date, std::uint16_t time);

@@ -364,30 +364,31 @@ TEST(ZipDirectoryReader, FindEndRecordPicksTheSignatureNearestTheEnd)
 
 TEST(ZipDirectoryReader, DecodeEntryName)
 {
-    // Valid UTF-8 stays as it is, flag or none; anything else is code page 437 as a whole,
-    // flagged or not, so that no two names become one (a replacement character would merge
-    // them).
+    // Valid UTF-8 stays as it is, flag or none. Without the flag anything else is code page
+    // 437 as a whole; with it, each bad sequence is one replacement character.
     const struct {
         std::string bytes;
-        std::string expected;
+        std::string unflagged;
+        std::string flagged;
     } cases[] = {
-        {"", ""},
-        {"docs/readme.txt", "docs/readme.txt"},
-        {"\x81" "ber", "\u00FCber"},
-        {"Gr\u00FC\u00DFe", "Gr\u00FC\u00DFe"},
-        {"\x8E\xE1\xB0\xFF\x9E", "\u00C4\u00DF\u2591\u00A0\u20A7"},
-        {"\xF0\x9F\x98\x80.png", "\U0001F600.png"},
-        {"a\xC0\x80" "b", "a\u2514\u00C7b"},                   // overlong NUL
-        {"\xE2\x82x", "\u0393\u00E9x"},                        // a cut sequence
-        {"\xED\xA0\x80", "\u03C6\u00E1\u00C7"},              // surrogate
-        {"\xF4\x90\x80\x80", "\u2320\u00C9\u00C7\u00C7"},  // past U+10FFFF
-        {"x\xF0\x9F\x98", "x\u2261\u0192\u00FF"},
-        {"\xC3\xA9\xE9", "\u251C\u2310\u0398"},              // UTF-8 beside a bad byte: all of it legacy
+        {"", "", ""},
+        {"docs/readme.txt", "docs/readme.txt", "docs/readme.txt"},
+        {"\x81" "ber", "\u00FCber", "\uFFFDber"},
+        {"Gr\u00FC\u00DFe", "Gr\u00FC\u00DFe", "Gr\u00FC\u00DFe"},
+        {"\x8E\xE1\xB0\xFF\x9E", "\u00C4\u00DF\u2591\u00A0\u20A7", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // 0xE1 0xB0 is one cut sequence
+        {"\xF0\x9F\x98\x80.png", "\U0001F600.png", "\U0001F600.png"},
+        {"a\xC0\x80" "b", "a\u2514\u00C7b", "a\uFFFD\uFFFDb"},          // overlong NUL
+        {"\xE2\x82x", "\u0393\u00E9x", "\uFFFDx"},                      // a cut sequence
+        {"\xED\xA0\x80", "\u03C6\u00E1\u00C7", "\uFFFD\uFFFD\uFFFD"},  // surrogate
+        {"\xF4\x90\x80\x80", "\u2320\u00C9\u00C7\u00C7", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+        {"x\xF0\x9F\x98", "x\u2261\u0192\u00FF", "x\uFFFD"},
+        {"\xC3\xA9\xE9", "\u251C\u2310\u0398", "\u00E9\uFFFD"},  // UTF-8 beside a bad byte
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(::testing::PrintToString(row.bytes));
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(row.bytes.data());
-        EXPECT_EQ(decodeEntryName({bytes, row.bytes.size()}), row.expected);
+        EXPECT_EQ(decodeEntryName({bytes, row.bytes.size()}, false), row.unflagged);
+        EXPECT_EQ(decodeEntryName({bytes, row.bytes.size()}, true), row.flagged);
     }
 }
 

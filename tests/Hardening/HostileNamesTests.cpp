@@ -144,8 +144,9 @@ const std::vector<HostileCase>& hostileCases()
                  z.add("bad\xff.txt", "replaced").flags = 0x0800;
              });
          },
-         // Flagged or not, bytes that are not UTF-8 are code page 437: 0xFF is U+00A0.
-         {{"caf\xc3\xa9.txt", "cp437"}, {"bad\xc2\xa0.txt", "replaced"}},
+         // Without the flag, bytes that are not UTF-8 are code page 437; with it, a bad byte
+         // is a replacement character.
+         {{"caf\xc3\xa9.txt", "cp437"}, {"bad\xef\xbf\xbd.txt", "replaced"}},
          true},
         {"ZipNamesOfDotsOnly",
          [](auto& work, auto&) {
