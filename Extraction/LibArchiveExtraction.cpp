@@ -5,6 +5,7 @@
 #include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/LibArchiveSupport.h"
 #include "ArchiveCore/MemberDataReader.h"
+#include "ArchiveCore/MemberNames.h"
 #include "ArchiveCore/PathComponents.h"
 #include "Extraction/EntryTargets.h"
 #include "Extraction/ExtractedLinks.h"
@@ -81,7 +82,7 @@ class LibArchiveExtraction {
 public:
     LibArchiveExtraction(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
                          const std::optional<std::string>& password, const DestinationFunction& destination, ExtractionProgress* progress)
-        : archive_(archive), password_(password), progress_(progress), format_(ArchiveFormat::of(archive)), targets_(items, folder, destination)
+        : archive_(archive), password_(password), progress_(progress), format_(ArchiveFormat::of(archive)), targets_(items, folder, destination), names_(archive)
     {
     }
 
@@ -110,11 +111,12 @@ public:
 private:
     using Target = EntryTargets::Target;
 
-    Components componentsOf(struct archive_entry* entry) const
+    // The names the listing shows, which item paths name and files are written under.
+    Components componentsOf(struct archive_entry* entry)
     {
         if (format_.isRawStream())
             return {format_.memberName};
-        return pathComponents(entryPathName(handle_, entry));
+        return pathComponents(names_.pathOf(handle_, entry));
     }
 
     // Where an earlier member that a hard link names was written in this run, if it was.
@@ -344,6 +346,7 @@ private:
     ExtractionProgress* progress_;
     const ArchiveFormat format_;
     EntryTargets targets_;
+    MemberNames names_;
     struct archive* handle_ = nullptr;
     std::int64_t skipped_ = 0;
     std::unordered_set<std::string> knownFolders_;
