@@ -1,5 +1,6 @@
 #include "Extraction/UniqueDestination.h"
 
+#include "ArchiveCore/NumberedName.h"
 #include "Extraction/FileSystemOps.h"
 
 #include <cerrno>
@@ -7,19 +8,6 @@
 #include <system_error>
 
 namespace corvale {
-
-namespace {
-
-// The text after the last period; none when the period starts the name (".profile").
-std::string extensionOf(const std::string& name)
-{
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0)
-        return {};
-    return name.substr(dot + 1);
-}
-
-}  // namespace
 
 bool somethingExistsAt(const std::filesystem::path& path)
 {
@@ -33,14 +21,8 @@ std::filesystem::path uniqueDestination(const std::string& name, const std::file
     std::filesystem::path candidate = folder / name;
     // Every numbered candidate would look like the same existing name to the file system.
     refuseUnrepresentable(candidate);
-    const std::string extension = isDirectory ? std::string() : extensionOf(name);
-    const std::string stem = extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
-    for (long n = 2; isTaken(candidate); ++n) {
-        std::string next = stem + " " + std::to_string(n);
-        if (!extension.empty())
-            next += "." + extension;
-        candidate = folder / next;
-    }
+    for (long n = 2; isTaken(candidate); ++n)
+        candidate = folder / numberedName(name, n, isDirectory);
     return candidate;
 }
 
