@@ -67,4 +67,8 @@ void writeArchive(const std::filesystem::path& path, ArchiveLayout layout, const
 void writeArchive(const std::filesystem::path& path, const std::string& format, const std::string& filter,
                   const std::vector<ArchiveMember>& members);
 
+// A ustar archive of regular files whose names are the bytes given, UTF-8 or not, as a tar
+// from a machine with another locale stores them.
+void writeTarWithStoredNames(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& namesAndData);
+
 }  // namespace corvale::test
