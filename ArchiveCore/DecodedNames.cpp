@@ -3,6 +3,7 @@
 #include "ArchiveCore/NumberedName.h"
 #include "ArchiveCore/PathComponents.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -27,11 +28,10 @@ struct NameKeyHash {
 
 using Components = std::vector<std::string_view>;
 
-Components componentsOf(std::string_view path)
+void splitInto(std::string_view path, Components& parts)
 {
-    Components parts;
+    parts.clear();
     forEachPathComponent(path, [&](std::string_view part) { parts.push_back(part); });
-    return parts;
 }
 
 // The folder tree of the stored names, cleaned as the tree cleans them: one node per distinct
@@ -40,12 +40,24 @@ Components componentsOf(std::string_view path)
 // yield to them.
 class StoredNameTree {
 public:
-    StoredNameTree() { nodes_.push_back({}); }
-
-    void add(const Components& stored, const Components& shown, bool isDirectory)
+    explicit StoredNameTree(std::size_t entries)
     {
-        std::uint32_t folder = 0;
-        for (std::size_t i = 0; i < stored.size(); ++i) {
+        nodes_.reserve(entries + 1);
+        byStoredName_.reserve(entries + 1);
+        nodes_.push_back({});
+    }
+
+    // Adds a stored path and returns the node it names (the root for none). Paths mostly
+    // come folder by folder, so the folders the previous path went through are not looked
+    // up again.
+    std::uint32_t add(const Components& stored, const Components& shown, bool isDirectory)
+    {
+        std::size_t shared = 0;
+        while (shared + 1 < stored.size() && shared < previous_.size() && stored[shared] == previous_[shared] && shown[shared] == previousShown_[shared])
+            ++shared;
+        previousNodes_.resize(shared);
+        std::uint32_t folder = shared == 0 ? 0 : previousNodes_.back();
+        for (std::size_t i = shared; i < stored.size(); ++i) {
             const bool asStored = stored[i] == shown[i];
             const bool isFolder = i + 1 < stored.size() || isDirectory;
             const auto [found, created] = byStoredName_.try_emplace({folder, stored[i]}, static_cast<std::uint32_t>(nodes_.size()));
@@ -62,12 +74,17 @@ public:
                 node.isFolder = node.isFolder || isFolder;
             }
             folder = found->second;
+            previousNodes_.push_back(folder);
         }
+        previous_ = stored;
+        previousShown_ = shown;
+        return folder;
     }
 
     void assignNames()
     {
         std::unordered_set<NameKey, NameKeyHash> taken;
+        taken.reserve(nodes_.size());
         for (Node& node : nodes_) {
             if (node.asStored) {
                 node.name = node.shown;
@@ -86,16 +103,13 @@ public:
         }
     }
 
-    // The final names along a stored path that add has seen.
-    std::vector<std::string_view> namesAlong(const Components& stored) const
+    // The names given along the way from the root to a node, into `names`.
+    void namesTo(std::uint32_t node, std::vector<std::string_view>& names) const
     {
-        std::vector<std::string_view> names;
-        std::uint32_t folder = 0;
-        for (const std::string_view part : stored) {
-            folder = byStoredName_.at({folder, part});
-            names.push_back(nodes_[folder].name);
-        }
-        return names;
+        names.clear();
+        for (; node != 0; node = nodes_[node].folder)
+            names.push_back(nodes_[node].name);
+        std::reverse(names.begin(), names.end());
     }
 
 private:
@@ -110,6 +124,8 @@ private:
     std::vector<Node> nodes_;  // the root first, then every node after its folder
     std::unordered_map<NameKey, std::uint32_t, NameKeyHash> byStoredName_;
     std::deque<std::string> numbered_;
+    Components previous_, previousShown_;
+    std::vector<std::uint32_t> previousNodes_;
 };
 
 // The path with its cleaned components replaced by `names`, separators and dropped parts
@@ -135,27 +151,34 @@ std::vector<std::pair<std::size_t, std::string>> distinctPathChanges(std::span<c
     std::vector<std::pair<std::size_t, std::string>> changes;
     if (decoded.empty())
         return changes;
-    // Decoding keeps every ASCII byte where it was, so a stored path and its decoded form
-    // have the same separators and dots and clean to components that pair up one to one.
-    const auto storedOf = [&](const DecodedName& name) -> std::string_view {
-        const Components stored = componentsOf(name.stored);
-        return stored.size() == componentsOf(entries[name.index].path).size() ? std::string_view(name.stored) : entries[name.index].path;
-    };
-    StoredNameTree tree;
+    StoredNameTree tree(entries.size());
+    std::vector<std::uint32_t> decodedNodes;
+    decodedNodes.reserve(decoded.size());
+    Components shown, stored;
     std::size_t next = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Components shown = componentsOf(entries[i].path);
+        splitInto(entries[i].path, shown);
         const bool isDecoded = next < decoded.size() && decoded[next].index == i;
-        tree.add(isDecoded ? componentsOf(storedOf(decoded[next])) : shown, shown, entries[i].isDirectory);
-        if (isDecoded)
-            ++next;
+        if (!isDecoded) {
+            tree.add(shown, shown, entries[i].isDirectory);
+            continue;
+        }
+        // Decoding keeps every ASCII byte where it was, so a stored path and its decoded form
+        // have the same separators and dots and clean to components that pair up one to one.
+        splitInto(decoded[next++].stored, stored);
+        decodedNodes.push_back(tree.add(stored.size() == shown.size() ? stored : shown, shown, entries[i].isDirectory));
     }
+    // Indices out of order or past the listing are no decoded names this listing has.
+    if (decodedNodes.size() != decoded.size())
+        return changes;
     tree.assignNames();
-    for (const DecodedName& name : decoded) {
-        const ArchiveEntry& entry = entries[name.index];
-        const std::vector<std::string_view> names = tree.namesAlong(componentsOf(storedOf(name)));
-        if (names != componentsOf(entry.path))
-            changes.emplace_back(name.index, withNames(entry.path, names));
+    std::vector<std::string_view> names;
+    for (std::size_t d = 0; d < decoded.size(); ++d) {
+        const ArchiveEntry& entry = entries[decoded[d].index];
+        tree.namesTo(decodedNodes[d], names);
+        splitInto(entry.path, shown);
+        if (names != shown)
+            changes.emplace_back(decoded[d].index, withNames(entry.path, names));
     }
     return changes;
 }
