@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct archive;
@@ -27,12 +28,19 @@ public:
     // Throws LibArchiveError::cancelled when the flag ends the listing it may need.
     std::string pathOf(struct archive* handle, struct archive_entry* entry);
 
+    // The path of the earlier member that the entry's hard link names, as pathOf gave it; ""
+    // when the entry is no hard link. A link stores its target's name as the target itself
+    // stores it, so it is decoded alike and follows the target's change.
+    std::string linkTargetOf(struct archive* handle, struct archive_entry* entry) const;
+
 private:
     std::filesystem::path archive_;
     const CancellationFlag* flag_;
     std::size_t next_ = 0;
     bool listed_ = false;
     std::vector<ArchiveEntry> listing_;
+    // The paths given to decoded names so far, by their stored names, cleaned.
+    std::unordered_map<std::string, std::string> givenToDecoded_;
 };
 
 }  // namespace corvale

@@ -84,6 +84,16 @@ std::vector<TwinCase> twinCases()
          "",
          {"caf\u00E9 2.txt", "caf\u00E9.txt"},
          {{"caf\u00E9 2.txt", "Latin-1"}, {"caf\u00E9.txt", "UTF-8"}}},
+        {"hard links to Latin-1 and UTF-8 twins", "links.tar",
+         [](const std::filesystem::path& path) {
+             writeTarWithStoredNames(path, {{"d/caf\xE9", "Latin-1"},
+                                            {"d/caf\xC3\xA9", "UTF-8"},
+                                            {"d/to-latin1", "", "d/caf\xE9"},
+                                            {"d/to-utf8", "", "d/caf\xC3\xA9"}});
+         },
+         "d",
+         {"d/caf\u00E9 2", "d/caf\u00E9", "d/to-latin1", "d/to-utf8"},
+         {{"caf\u00E9 2", "Latin-1"}, {"caf\u00E9", "UTF-8"}, {"to-latin1", "Latin-1"}, {"to-utf8", "UTF-8"}}},
     };
 }
 
@@ -121,11 +131,9 @@ TEST(CorvaleCliNames, MembersWhoseStoredNamesDifferStayApart)
     }
 }
 
-TEST(CorvaleCliNames, AWholeZipWritesEveryTwin)
+TEST(CorvaleCliNames, AWholeArchiveWritesEveryTwin)
 {
     for (const TwinCase& row : twinCases()) {
-        if (!std::string_view(row.archiveName).ends_with(".zip"))
-            continue;
         SCOPED_TRACE(row.label);
         ScratchFolder scratch;
         const auto archive = scratch / row.archiveName;

@@ -128,7 +128,7 @@ void writeArchive(const std::filesystem::path& path, const std::string& format, 
     check(a, archive_write_close(a), "close " + path.string());
 }
 
-void writeTarWithStoredNames(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& namesAndData)
+void writeTarWithStoredNames(const std::filesystem::path& path, const std::vector<StoredTarMember>& members)
 {
     std::unique_ptr<struct archive, WriteHandleDeleter> handle(archive_write_new());
     struct archive* a = handle.get();
@@ -136,17 +136,20 @@ void writeTarWithStoredNames(const std::filesystem::path& path, const std::vecto
         throw std::runtime_error("archive_write_new failed");
     check(a, archive_write_set_format_ustar(a), "format ustar");
     check(a, archive_write_open_filename(a, path.c_str()), "open " + path.string());
-    for (const auto& [name, data] : namesAndData) {
+    for (const StoredTarMember& member : members) {
         std::unique_ptr<struct archive_entry, EntryDeleter> entry(archive_entry_new());
         struct archive_entry* e = entry.get();
-        // The multibyte name goes into the header as it is: ustar converts nothing.
-        archive_entry_copy_pathname(e, name.c_str());
+        // The multibyte names go into the header as they are: ustar converts nothing.
+        archive_entry_copy_pathname(e, member.name.c_str());
         archive_entry_set_filetype(e, AE_IFREG);
         archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
-        check(a, archive_write_header(a, e), "header of " + name);
-        if (!data.empty() && archive_write_data(a, data.data(), data.size()) != static_cast<la_ssize_t>(data.size()))
-            fail(a, "data of " + name);
+        const bool link = !member.hardLinkTarget.empty();
+        if (link)
+            archive_entry_copy_hardlink(e, member.hardLinkTarget.c_str());
+        archive_entry_set_size(e, link ? 0 : static_cast<la_int64_t>(member.data.size()));
+        check(a, archive_write_header(a, e), "header of " + member.name);
+        if (!link && !member.data.empty() && archive_write_data(a, member.data.data(), member.data.size()) != static_cast<la_ssize_t>(member.data.size()))
+            fail(a, "data of " + member.name);
     }
     check(a, archive_write_close(a), "close " + path.string());
 }

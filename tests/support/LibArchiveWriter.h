@@ -67,8 +67,13 @@ void writeArchive(const std::filesystem::path& path, ArchiveLayout layout, const
 void writeArchive(const std::filesystem::path& path, const std::string& format, const std::string& filter,
                   const std::vector<ArchiveMember>& members);
 
-// A ustar archive of regular files whose names are the bytes given, UTF-8 or not, as a tar
-// from a machine with another locale stores them.
-void writeTarWithStoredNames(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& namesAndData);
+// A ustar archive of regular files and hard links whose names are the bytes given, UTF-8 or
+// not, as a tar from a machine with another locale stores them.
+struct StoredTarMember {
+    std::string name;
+    std::string data;
+    std::string hardLinkTarget = {};  // a hard link to this earlier member when not empty
+};
+void writeTarWithStoredNames(const std::filesystem::path& path, const std::vector<StoredTarMember>& members);
 
 }  // namespace corvale::test
