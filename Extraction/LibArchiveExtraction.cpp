@@ -122,10 +122,9 @@ private:
     // Where an earlier member that a hard link names was written in this run, if it was.
     std::optional<std::filesystem::path> linkedTarget(struct archive_entry* entry) const
     {
-        const char* name = archive_entry_hardlink(entry);
-        if (!name)
+        if (!archive_entry_hardlink(entry))
             return std::nullopt;
-        return targets_.writtenTargetOf(pathComponents(name));
+        return targets_.writtenTargetOf(pathComponents(names_.linkTargetOf(handle_, entry)));
     }
 
     // The name a hard link gives its group, as the archive's cleaned path.
