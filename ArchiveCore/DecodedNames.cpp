@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/NumberedName.h"
 #include "ArchiveCore/PathComponents.h"
+#include "ArchiveCore/Utf8Repair.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -146,10 +147,30 @@ std::string withNames(std::string_view path, const std::vector<std::string_view>
 
 }  // namespace
 
+bool decodedNamesCanMeet(std::span<const ArchiveEntry> entries, std::size_t first, std::span<const DecodedName> decoded)
+{
+    // Code page 437 and Latin-1 keep ASCII as it is and give every other byte a letter of its
+    // own that is not ASCII (and never U+FFFD), and one listing decodes in one of them: two
+    // names they decode differ, and one can only equal a name stored with bytes that are not
+    // ASCII. Repair is the one decoding that gives U+FFFD, and it keeps UTF-8 parts as stored.
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (next < decoded.size() && decoded[next].index == first + i) {
+            if (entries[i].path.find(replacement) != std::string::npos)
+                return true;
+            ++next;
+        } else if (!isAscii(entries[i].path)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::pair<std::size_t, std::string>> distinctPathChanges(std::span<const ArchiveEntry> entries, std::span<const DecodedName> decoded)
 {
     std::vector<std::pair<std::size_t, std::string>> changes;
-    if (decoded.empty())
+    if (decoded.empty() || !decodedNamesCanMeet(entries, 0, decoded))
         return changes;
     StoredNameTree tree(entries.size());
     std::vector<std::uint32_t> decodedNodes;

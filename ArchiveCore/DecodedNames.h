@@ -28,6 +28,12 @@ struct DecodedName {
 // is the whole listing, paths as decoded; `decoded` in ascending index order.
 std::vector<std::pair<std::size_t, std::string>> distinctPathChanges(std::span<const ArchiveEntry> entries, std::span<const DecodedName> decoded);
 
+// Whether any decoded name of a part of a listing (`entries`, the first at place `first`; the
+// part's decoded names) could meet another name at all. Most listings with decoded names are
+// old archives with every non-ASCII name in one legacy character set: those cannot, and
+// nothing more needs to be known about them. A whole listing can meet when one part can.
+bool decodedNamesCanMeet(std::span<const ArchiveEntry> entries, std::size_t first, std::span<const DecodedName> decoded);
+
 // The same, applied to the listing.
 void keepDecodedNamesApart(std::vector<ArchiveEntry>& entries, std::span<const DecodedName> decoded);
 

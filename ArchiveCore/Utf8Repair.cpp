@@ -61,6 +61,8 @@ constexpr std::array<char16_t, 128> codePage437High = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+}  // namespace
+
 bool isAscii(std::string_view text)
 {
     std::uint8_t seen = 0;
@@ -68,8 +70,6 @@ bool isAscii(std::string_view text)
         seen |= static_cast<std::uint8_t>(c);
     return seen < 0x80;
 }
-
-}  // namespace
 
 bool isValidUtf8(std::string_view text)
 {

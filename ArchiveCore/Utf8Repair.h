@@ -12,6 +12,7 @@ namespace corvale {
 // past U+10FFFF are ill-formed).
 
 bool isValidUtf8(std::string_view text);
+bool isAscii(std::string_view text);
 
 // The text unchanged when it is valid, else repaired.
 std::string repairedUtf8(std::string_view text);

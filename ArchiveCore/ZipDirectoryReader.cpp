@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <ctime>
 #include <iterator>
 #include <memory>
@@ -578,6 +579,21 @@ void ZipDirectoryReader::decodeChunk(std::size_t chunk, std::vector<ArchiveEntry
     if (decoded.empty())
         return;
     std::call_once(directory.changesFound, [&] {
+        // A look at every chunk on its own first, so that the usual old archive is never
+        // held whole.
+        std::atomic<bool> canMeet {false};
+        parallelForChunks(directory.chunks.size(), [&](std::size_t which) {
+            if (canMeet.load(std::memory_order_relaxed))
+                return;
+            const DirectoryChunk& other = directory.chunks[which];
+            std::vector<ArchiveEntry> entriesOfOther(other.count);
+            std::vector<DecodedName> decodedOfOther;
+            decodeHeaders(directory.file, directory.offset, other, directory.shift, entriesOfOther.data(), directory.shelf, decodedOfOther);
+            if (decodedNamesCanMeet(entriesOfOther, other.firstEntry, decodedOfOther))
+                canMeet = true;
+        });
+        if (!canMeet)
+            return;
         std::vector<ArchiveEntry> all(directory.total);
         const std::vector<DecodedName> allDecoded = decodeInto(directory, all);
         directory.changes = distinctPathChanges(all, allDecoded);
