@@ -35,86 +35,113 @@ void splitInto(std::string_view path, Components& parts)
     forEachPathComponent(path, [&](std::string_view part) { parts.push_back(part); });
 }
 
-// The folder tree of the stored names, cleaned as the tree cleans them: one node per distinct
-// stored path, so that members are one exactly when their stored paths are. Each node then
-// gets a name unique among its siblings: names taken as stored keep theirs, decoded ones
-// yield to them.
-class StoredNameTree {
+// The folders where names can meet: those that hold a decoded name that decoding changed
+// (its stored bytes are not its text), each known by its stored path, cleaned. Only among
+// the members of such a folder do names have to be compared; everywhere else every name is
+// its stored bytes, and stored names differ. Within each one, names taken as stored keep
+// theirs and decoded ones yield to them; a folder that yields takes every member below it
+// along, so members are one exactly when their stored paths are.
+class MeetingFolders {
 public:
-    explicit StoredNameTree(std::size_t entries)
+    // Notes the folders where a decoded path's changed names are.
+    void noteDecoded(const Components& stored, const Components& shown)
     {
-        nodes_.reserve(entries + 1);
-        byStoredName_.reserve(entries + 1);
-        nodes_.push_back({});
+        key_.clear();
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            if (stored[i] != shown[i])
+                folders_.try_emplace(key_, static_cast<std::uint32_t>(folders_.size()));
+            key_.append(stored[i]);
+            key_ += '/';
+        }
     }
 
-    // Adds a stored path and returns the node it names (the root for none). Paths mostly
-    // come folder by folder, so the folders the previous path went through are not looked
-    // up again.
-    std::uint32_t add(const Components& stored, const Components& shown, bool isDirectory)
+    bool empty() const { return folders_.empty(); }
+
+    // Adds every name of a path that lies in a meeting folder. Paths mostly come folder by
+    // folder, so the folders of the previous path are not looked up again.
+    void add(const Components& stored, const Components& shown, bool isDirectory)
     {
-        std::size_t shared = 0;
-        while (shared + 1 < stored.size() && shared < previous_.size() && stored[shared] == previous_[shared] && shown[shared] == previousShown_[shared])
-            ++shared;
-        previousNodes_.resize(shared);
-        std::uint32_t folder = shared == 0 ? 0 : previousNodes_.back();
-        for (std::size_t i = shared; i < stored.size(); ++i) {
+        const std::vector<std::uint32_t>& folders = foldersAlong(stored);
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            if (folders[i] == none)
+                continue;
             const bool asStored = stored[i] == shown[i];
             const bool isFolder = i + 1 < stored.size() || isDirectory;
-            const auto [found, created] = byStoredName_.try_emplace({folder, stored[i]}, static_cast<std::uint32_t>(nodes_.size()));
+            const auto [found, created] = byStoredName_.try_emplace({folders[i], stored[i]}, static_cast<std::uint32_t>(members_.size()));
             if (created) {
-                nodes_.push_back({folder, shown[i], asStored, isFolder, {}});
-            } else {
-                Node& node = nodes_[found->second];
-                // One stored name can come out of a decoded path differently (code page 437
-                // reads a whole name, its UTF-8 parts too); as stored it is what it is.
-                if (asStored && !node.asStored) {
-                    node.shown = shown[i];
-                    node.asStored = true;
-                }
-                node.isFolder = node.isFolder || isFolder;
+                members_.push_back({folders[i], shown[i], asStored, isFolder, {}});
+                continue;
             }
-            folder = found->second;
-            previousNodes_.push_back(folder);
+            Member& member = members_[found->second];
+            // One stored name can come out of a decoded path differently (code page 437
+            // reads a whole name, its UTF-8 parts too); as stored it is what it is.
+            if (asStored && !member.asStored) {
+                member.shown = shown[i];
+                member.asStored = true;
+            }
+            member.isFolder = member.isFolder || isFolder;
         }
-        previous_ = stored;
-        previousShown_ = shown;
-        return folder;
     }
 
     void assignNames()
     {
         std::unordered_set<NameKey, NameKeyHash> taken;
-        taken.reserve(nodes_.size());
-        for (Node& node : nodes_) {
-            if (node.asStored) {
-                node.name = node.shown;
-                taken.insert({node.folder, node.name});
+        taken.reserve(members_.size());
+        for (Member& member : members_) {
+            if (member.asStored) {
+                member.name = member.shown;
+                taken.insert({member.folder, member.name});
             }
         }
-        for (std::size_t i = 1; i < nodes_.size(); ++i) {
-            Node& node = nodes_[i];
-            if (node.asStored)
+        for (Member& member : members_) {
+            if (member.asStored)
                 continue;
-            std::string_view name = node.shown;
-            for (long number = 2; taken.count({node.folder, name}); ++number)
-                name = numbered_.emplace_back(numberedName(node.shown, number, node.isFolder));
-            node.name = name;
-            taken.insert({node.folder, name});
+            std::string_view name = member.shown;
+            for (long number = 2; taken.count({member.folder, name}); ++number)
+                name = numbered_.emplace_back(numberedName(member.shown, number, member.isFolder));
+            member.name = name;
+            taken.insert({member.folder, name});
         }
     }
 
-    // The names given along the way from the root to a node, into `names`.
-    void namesTo(std::uint32_t node, std::vector<std::string_view>& names) const
+    // The names given along an added path, into `names`.
+    void namesAlong(const Components& stored, const Components& shown, std::vector<std::string_view>& names)
     {
+        const std::vector<std::uint32_t>& folders = foldersAlong(stored);
         names.clear();
-        for (; node != 0; node = nodes_[node].folder)
-            names.push_back(nodes_[node].name);
-        std::reverse(names.begin(), names.end());
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            names.push_back(folders[i] == none ? shown[i] : members_[byStoredName_.at({folders[i], stored[i]})].name);
     }
 
 private:
-    struct Node {
+    static constexpr std::uint32_t none = UINT32_MAX;
+
+    // The meeting folder that each name of a stored path lies in, or none.
+    const std::vector<std::uint32_t>& foldersAlong(const Components& stored)
+    {
+        std::size_t same = 0;
+        while (same < stored.size() && same < previous_.size() && stored[same] == previous_[same])
+            ++same;
+        // The folder of name i is the path of the names before it: the same as the previous
+        // path's up to and including name `same`.
+        const std::size_t kept = std::min(same + 1, stored.size());
+        along_.resize(std::min(kept, along_.size()));
+        keyLengths_.resize(std::min(kept, keyLengths_.size()));
+        key_.resize(keyLengths_.empty() ? 0 : keyLengths_.back());
+        for (std::size_t i = along_.size(); i < stored.size(); ++i) {
+            if (i > 0) {
+                key_.append(stored[i - 1]);
+                key_ += '/';
+            }
+            keyLengths_.push_back(key_.size());
+            const auto folder = folders_.find(key_);
+            along_.push_back(folder == folders_.end() ? none : folder->second);
+        }
+        previous_.assign(stored.begin(), stored.end());
+        return along_;
+    }
+
+    struct Member {
         std::uint32_t folder = 0;
         std::string_view shown;  // as decoded
         bool asStored = true;
@@ -122,11 +149,16 @@ private:
         std::string_view name;  // the one given
     };
 
-    std::vector<Node> nodes_;  // the root first, then every node after its folder
+    std::unordered_map<std::string, std::uint32_t> folders_;
+    std::vector<Member> members_;
     std::unordered_map<NameKey, std::uint32_t, NameKeyHash> byStoredName_;
     std::deque<std::string> numbered_;
-    Components previous_, previousShown_;
-    std::vector<std::uint32_t> previousNodes_;
+    // The previous path's names, the meeting folder each lay in and the stored path of that
+    // folder (`key_`, each one's length in `keyLengths_`).
+    Components previous_;
+    std::vector<std::uint32_t> along_;
+    std::vector<std::size_t> keyLengths_;
+    std::string key_;
 };
 
 // The path with its cleaned components replaced by `names`, separators and dropped parts
@@ -172,34 +204,46 @@ std::vector<std::pair<std::size_t, std::string>> distinctPathChanges(std::span<c
     std::vector<std::pair<std::size_t, std::string>> changes;
     if (decoded.empty() || !decodedNamesCanMeet(entries, 0, decoded))
         return changes;
-    StoredNameTree tree(entries.size());
-    std::vector<std::uint32_t> decodedNodes;
-    decodedNodes.reserve(decoded.size());
+    for (std::size_t d = 1; d < decoded.size(); ++d) {
+        if (decoded[d].index <= decoded[d - 1].index)
+            return changes;  // no listing of ours
+    }
+    if (decoded.back().index >= entries.size())
+        return changes;
+
+    // Decoding keeps every ASCII byte where it was, so a stored path and its decoded form
+    // have the same separators and dots and clean to names that pair up one to one.
     Components shown, stored;
+    const auto split = [&](const DecodedName& name) {
+        splitInto(entries[name.index].path, shown);
+        splitInto(name.stored, stored);
+        if (stored.size() != shown.size())
+            stored = shown;
+    };
+    MeetingFolders folders;
+    for (const DecodedName& name : decoded) {
+        split(name);
+        folders.noteDecoded(stored, shown);
+    }
+    if (folders.empty())
+        return changes;
     std::size_t next = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        splitInto(entries[i].path, shown);
-        const bool isDecoded = next < decoded.size() && decoded[next].index == i;
-        if (!isDecoded) {
-            tree.add(shown, shown, entries[i].isDirectory);
-            continue;
+        if (next < decoded.size() && decoded[next].index == i) {
+            split(decoded[next++]);
+            folders.add(stored, shown, entries[i].isDirectory);
+        } else {
+            splitInto(entries[i].path, shown);
+            folders.add(shown, shown, entries[i].isDirectory);
         }
-        // Decoding keeps every ASCII byte where it was, so a stored path and its decoded form
-        // have the same separators and dots and clean to components that pair up one to one.
-        splitInto(decoded[next++].stored, stored);
-        decodedNodes.push_back(tree.add(stored.size() == shown.size() ? stored : shown, shown, entries[i].isDirectory));
     }
-    // Indices out of order or past the listing are no decoded names this listing has.
-    if (decodedNodes.size() != decoded.size())
-        return changes;
-    tree.assignNames();
+    folders.assignNames();
     std::vector<std::string_view> names;
-    for (std::size_t d = 0; d < decoded.size(); ++d) {
-        const ArchiveEntry& entry = entries[decoded[d].index];
-        tree.namesTo(decodedNodes[d], names);
-        splitInto(entry.path, shown);
+    for (const DecodedName& name : decoded) {
+        split(name);
+        folders.namesAlong(stored, shown, names);
         if (names != shown)
-            changes.emplace_back(decoded[d].index, withNames(entry.path, names));
+            changes.emplace_back(name.index, withNames(entries[name.index].path, names));
     }
     return changes;
 }
