@@ -103,7 +103,8 @@ void deliverMember(struct archive* a, struct archive_entry* entry, const Cancell
 
 // A later member that is a hard link into `group` and brings the group's data, as cpio's newc
 // puts it on the last name only: delivered when found.
-bool deliverFromLaterLink(struct archive* a, const std::vector<std::string>& group, const CancellationFlag* flag, MemberReceiver& receiver)
+bool deliverFromLaterLink(struct archive* a, const std::vector<std::string>& group, MemberNames& names, const CancellationFlag* flag,
+                          MemberReceiver& receiver)
 {
     for (;;) {
         pollCancellation(flag);
@@ -113,8 +114,8 @@ bool deliverFromLaterLink(struct archive* a, const std::vector<std::string>& gro
             return false;
         if (result < ARCHIVE_WARN || !entry)
             throwLibArchiveFailure(a);
-        const char* link = archive_entry_hardlink(entry);
-        if (link && headerSize(entry) > 0 && pathComponents(link) == group) {
+        names.pathOf(a, entry);
+        if (archive_entry_hardlink(entry) && headerSize(entry) > 0 && pathComponents(names.linkTargetOf(a, entry)) == group) {
             deliverMember(a, entry, flag, receiver);
             return true;
         }
@@ -166,8 +167,9 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
             deliverMember(a, entry, flag, receiver);
             return;
         }
-        const std::vector<std::string> group = link ? pathComponents(link) : wanted;
-        if (deliverFromLaterLink(a, group, flag, receiver))
+        // The group goes by the name its first member is listed under.
+        const std::vector<std::string> group = link ? pathComponents(names.linkTargetOf(a, entry)) : wanted;
+        if (deliverFromLaterLink(a, group, names, flag, receiver))
             return;
         if (!link) {
             receiver.begin(0);  // one of several names of an empty file

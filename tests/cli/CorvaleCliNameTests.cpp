@@ -1,5 +1,5 @@
 // Members whose stored names differ stay apart in every output of corvale-cli: listing,
-// tree and the files written, however their names had to be decoded.
+// tree, cat and the files written, however their names had to be decoded.
 #include "tests/cli/CliRun.h"
 #include "tests/support/LibArchiveWriter.h"
 #include "tests/support/ZipBuilder.h"
@@ -120,6 +120,15 @@ TEST(CorvaleCliNames, MembersWhoseStoredNamesDifferStayApart)
         const std::vector<std::string> names = jsonValues(tree.out, "name");
         for (const auto& [name, data] : row.extracted)
             EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name << " in " << tree.out;
+
+        // What cat prints is what the preview reads: each listed member's own bytes, a hard
+        // link's those of the member it names.
+        for (const auto& [name, data] : row.extracted) {
+            const std::string item = row.folder.empty() ? name : row.folder + "/" + name;
+            const CommandResult cat = cli("cat " + quoted(archive.string()) + " " + quoted(item), scratch);
+            EXPECT_EQ(cat.status, 0) << item << ": " << cat.err;
+            EXPECT_EQ(cat.out, data) << item;
+        }
 
         std::filesystem::create_directory(scratch / "items");
         std::string items;
