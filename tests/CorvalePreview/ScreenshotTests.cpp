@@ -124,6 +124,23 @@ TEST_F(ScreenshotTest, ErrorPromptAndWelcome)
     save(*controller, QStringLiteral("welcome-hint"));
 }
 
+TEST_F(ScreenshotTest, DecodedNamesBesideTheirTwins)
+{
+    makeController();
+    controller->show();
+    ZipBuilder zip;
+    zip.add("\x81" "ber.txt", "code page 437");
+    zip.add("\u00FC" "ber.txt", "UTF-8").flags = 0x0800;
+    zip.add("a\xFF.txt", "flagged, not UTF-8").flags = 0x0800;
+    zip.add("a\xFE.txt", "flagged, not UTF-8 either").flags = 0x0800;
+    open(writeZip("Old names.zip", zip));
+    ASSERT_EQ(controller->display(), Display::browsing);
+    EXPECT_EQ(controller->items().size(), 4u);
+    for (const char* name : {"\u00FC" "ber.txt", "\u00FC" "ber 2.txt", "a\uFFFD.txt", "a\uFFFD 2.txt"})
+        EXPECT_GE(rowOf(name), 0) << name;
+    save(*controller, QStringLiteral("browsing-decoded-twins"));
+}
+
 TEST_F(ScreenshotTest, DarkPalette)
 {
     const QPalette original = QApplication::palette();
