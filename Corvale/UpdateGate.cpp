@@ -1,57 +1,12 @@
 #include "Corvale/UpdateGate.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QLocale>
 #include <QNetworkReply>
 #include <QUrlQuery>
-#include <QVariant>
-
-#include <algorithm>
 
 namespace corvale {
 
 namespace {
-
-// JSON numbers arrive as doubles unless written as integers; toVariant() keeps the two
-// apart, so 120.0 and 1e2 are told from 120, as a strict decoder must.
-std::optional<qint64> integerValue(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const QVariant number = value.toVariant();
-    if (number.typeId() != QMetaType::LongLong)
-        return std::nullopt;
-    return number.toLongLong();
-}
-
-std::optional<UpdateGate::Status::Entry> decodeEntry(const QJsonValue& value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    const QJsonValue version = object.value(QLatin1String("version"));
-    const std::optional<qint64> build = integerValue(object.value(QLatin1String("build")));
-    const QJsonValue critical = object.value(QLatin1String("critical"));
-    const QJsonValue notes = object.value(QLatin1String("notes"));
-    if (!version.isString() || !build || !critical.isBool() || !notes.isString())
-        return std::nullopt;
-    return UpdateGate::Status::Entry{version.toString(), *build, critical.toBool(), notes.toString()};
-}
-
-// A download page is a web page: anything but an absolute http(s) address is not opened.
-std::optional<QUrl> downloadPage(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    const QUrl url(*text, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        return std::nullopt;
-    return url;
-}
 
 QString languageCode()
 {
@@ -59,45 +14,6 @@ QString languageCode()
 }
 
 }  // namespace
-
-std::optional<UpdateGate::Status> UpdateGate::Status::decode(const QByteArray& json)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonObject object = document.object();
-    Status status;
-
-    const QJsonValue latest = object.value(QLatin1String("latest"));
-    if (!latest.isUndefined() && !latest.isNull()) {
-        status.latest = decodeEntry(latest);
-        if (!status.latest)
-            return std::nullopt;
-    }
-    const QJsonValue minimumBuild = object.value(QLatin1String("minimumBuild"));
-    if (!minimumBuild.isUndefined() && !minimumBuild.isNull()) {
-        status.minimumBuild = integerValue(minimumBuild);
-        if (!status.minimumBuild)
-            return std::nullopt;
-    }
-    const QJsonValue download = object.value(QLatin1String("download"));
-    if (!download.isUndefined() && !download.isNull()) {
-        if (!download.isString())
-            return std::nullopt;
-        status.download = download.toString();
-    }
-    const QJsonValue releases = object.value(QLatin1String("releases"));
-    if (!releases.isArray())
-        return std::nullopt;
-    for (const QJsonValue& value : releases.toArray()) {
-        std::optional<Entry> entry = decodeEntry(value);
-        if (!entry)
-            return std::nullopt;
-        status.releases.append(std::move(*entry));
-    }
-    return status;
-}
 
 UpdateGate& UpdateGate::shared()
 {
@@ -148,23 +64,7 @@ std::optional<QUrl> UpdateGate::statusAddressFor(const QString& feedURL)
 
 std::optional<QUrl> UpdateGate::statusAddress() const { return statusAddressFor(feedURL_); }
 
-std::optional<UpdateGate::Required> UpdateGate::verdict(const Status& status, qint64 build)
-{
-    if (!status.minimumBuild || build >= *status.minimumBuild || !status.latest)
-        return std::nullopt;
-    Required required;
-    required.latestVersion = status.latest->version;
-    required.latestBuild = status.latest->build;
-    required.minimumBuild = *status.minimumBuild;
-    for (const Status::Entry& entry : status.releases) {
-        if (entry.build > build)
-            required.releases.append(Release{entry.version, entry.build, entry.critical, entry.notes});
-    }
-    std::stable_sort(required.releases.begin(), required.releases.end(),
-                     [](const Release& a, const Release& b) { return a.build > b.build; });
-    required.download = downloadPage(status.download);
-    return required;
-}
+std::optional<UpdateGate::Required> UpdateGate::verdict(const Status& status, qint64 build) { return status.verdict(build); }
 
 std::optional<QNetworkRequest> UpdateGate::statusRequest() const
 {
@@ -218,6 +118,12 @@ void UpdateGate::check(std::function<void()> done)
         return;
     }
     QNetworkReply* reply = network_.get(*request);
+    // The transfer time-out only bounds the silence between bytes: a server that sends one
+    // now and then would hold the check, and every run waiting on it, for ever. This bounds
+    // the whole request, on the clock that keeps counting in suspend.
+    Alarm* deadline = clock_.alarm(requestTimeout).release();
+    deadline->setParent(reply);
+    connect(deadline, &Alarm::rang, reply, &QNetworkReply::abort);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > documentLimit || total > documentLimit)
             reply->abort();

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "Corvale/UpdateStatus.h"
 #include "Platform/Core/BundleInfo.h"
 #include "Platform/Core/ContinuousClock.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
@@ -26,40 +25,9 @@ namespace corvale {
 class UpdateGate : public QObject {
     Q_OBJECT
 public:
-    struct Release {
-        QString version;
-        qint64 build = 0;
-        bool critical = false;
-        QString notes;
-        bool operator==(const Release&) const = default;
-    };
-
-    struct Required {
-        QString latestVersion;
-        qint64 latestBuild = 0;
-        qint64 minimumBuild = 0;
-        QList<Release> releases;  // newest first
-        std::optional<QUrl> download;
-        bool operator==(const Required&) const = default;
-    };
-
-    // The status document as the server sends it. Decoding is strict: a missing "releases",
-    // an entry without one of its four keys, or any value of the wrong JSON type (a build as
-    // a string or with a fraction) rejects the whole document.
-    struct Status {
-        struct Entry {
-            QString version;
-            qint64 build = 0;
-            bool critical = false;
-            QString notes;
-        };
-        std::optional<Entry> latest;
-        std::optional<qint64> minimumBuild;
-        std::optional<QString> download;
-        QList<Entry> releases;
-
-        static std::optional<Status> decode(const QByteArray& json);
-    };
+    using Release = UpdateRelease;
+    using Required = RequiredUpdate;
+    using Status = StatusDocument;
 
     static constexpr std::chrono::milliseconds checkInterval = std::chrono::hours(6);
     static constexpr std::chrono::milliseconds requestTimeout = std::chrono::seconds(15);

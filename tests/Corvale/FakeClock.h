@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace corvale::test {
@@ -33,6 +34,12 @@ public:
     }
 
     Duration now() const { return now_; }
+    // When the earliest alarm yet to ring is due; none when there is none.
+    std::optional<Duration> nextDeadline() const
+    {
+        FakeAlarm* next = earliestDue(Duration::max());
+        return next ? std::optional<Duration>(next->deadline) : std::nullopt;
+    }
     std::size_t pendingAlarms() const
     {
         return std::size_t(std::count_if(alarms_.begin(), alarms_.end(), [](const FakeAlarm* a) { return !a->done; }));

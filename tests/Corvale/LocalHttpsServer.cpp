@@ -5,6 +5,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -126,8 +127,20 @@ void LocalHttpsServer::send(QSslSocket* socket, const Answer& answer)
     message += answer.extraHeaders + "Connection: close\r\n\r\n";
     if (answer.status != 304)
         message += answer.body;
-    socket->write(message);
-    socket->disconnectFromHost();
+    if (trickle_.count() == 0) {
+        socket->write(message);
+        socket->disconnectFromHost();
+        return;
+    }
+    auto* drip = new QTimer(socket);
+    connect(drip, &QTimer::timeout, socket, [socket, drip, message, sent = qsizetype(0)]() mutable {
+        socket->write(message.mid(sent++, 1));
+        if (sent == message.size()) {
+            drip->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    drip->start(trickle_);
 }
 
 void LocalHttpsServer::answerHeld(const Answer& answer)

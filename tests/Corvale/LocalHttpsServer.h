@@ -9,6 +9,7 @@
 #include <QSslServer>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 class QSslSocket;
@@ -36,6 +37,9 @@ public:
 
     // The answer to every request from now on; none: requests are held open, unanswered.
     void setAnswer(std::optional<Answer> answer) { answer_ = std::move(answer); }
+    // From now on answers are sent a byte at a time, one per `interval` (zero: at once), as
+    // a server does that keeps a connection alive without ever finishing.
+    void setTrickle(std::chrono::milliseconds interval) { trickle_ = interval; }
     // Answers the requests held open so far.
     void answerHeld(const Answer& answer);
 
@@ -47,13 +51,14 @@ public:
 private:
     void accept();
     void readRequest(QSslSocket* socket);
-    static void send(QSslSocket* socket, const Answer& answer);
+    void send(QSslSocket* socket, const Answer& answer);
 
     QSslServer server_;
     std::optional<Answer> answer_;
     QList<QByteArray> requests_;
     QList<QPointer<QSslSocket>> held_;
     int connections_ = 0;
+    std::chrono::milliseconds trickle_{0};
 };
 
 }  // namespace corvale::test

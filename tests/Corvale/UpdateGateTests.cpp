@@ -83,6 +83,12 @@ protected:
         return answered;
     }
 
+    // The check has ended, its time limit with it, and the next one waits its six hours.
+    bool nextCheckScheduled() const
+    {
+        return clock.pendingAlarms() == 1 && clock.nextDeadline() == clock.now() + UpdateGate::checkInterval;
+    }
+
     LocalHttpsServer server;
     FakeClock clock;
     QObject context;
@@ -294,8 +300,9 @@ TEST_F(UpdateGateServerTest, ChecksAgainEverySixHoursAndStartsOnce)
         EXPECT_EQ(server.requests().size(), round - 1);
         clock.advance(1ms);
         ASSERT_TRUE(eventually([&] { return server.requests().size() == round; }));
-        // The next six hours count from the end of this check.
-        ASSERT_TRUE(eventually([&] { return clock.pendingAlarms() == 1; }));
+        // The next six hours count from the end of this check, whose own time limit is gone
+        // with it.
+        ASSERT_TRUE(eventually([&] { return nextCheckScheduled(); }));
     }
 }
 
@@ -312,7 +319,7 @@ TEST_F(UpdateGateServerTest, ALaterCheckNeverClearsOrReplacesTheVerdict)
     for (const QByteArray& document : {relaxedDocument, other, QByteArray("{}")}) {
         server.setAnswer(answer(document));
         const qsizetype before = server.requests().size();
-        ASSERT_TRUE(eventually([&] { return clock.pendingAlarms() == 1; }));
+        ASSERT_TRUE(eventually([&] { return nextCheckScheduled(); }));
         clock.advance(UpdateGate::checkInterval);
         ASSERT_TRUE(eventually([&] { return server.requests().size() == before + 1; }));
         settle();
@@ -342,6 +349,24 @@ TEST_F(UpdateGateServerTest, AServerThatNeverAnswersHoldsAWaitForItsLimitOnly)
     ASSERT_TRUE(eventually([&] { return gate->required().has_value(); }));
     EXPECT_EQ(callbacks, 1);
     EXPECT_TRUE(firstCheckAnswered(*gate));
+}
+
+TEST_F(UpdateGateServerTest, FifteenSecondsBoundTheWholeRequestNotTheSilenceBetweenBytes)
+{
+    // A byte now and then keeps any time-out between bytes from ever running out.
+    server.setTrickle(40ms);
+    server.setAnswer(answer(requiredDocument));
+    auto gate = makeGate(QStringLiteral("119"));
+    gate->start();
+    ASSERT_TRUE(eventually([&] { return server.requests().size() == 1; }));
+    settle();
+    clock.advance(UpdateGate::requestTimeout - 1ms);
+    settle();
+    EXPECT_FALSE(firstCheckAnswered(*gate, 0ms)) << "the answer is still coming";
+    clock.advance(1ms);
+    ASSERT_TRUE(eventually([&] { return firstCheckAnswered(*gate, 0ms); })) << "given up at its limit";
+    EXPECT_FALSE(gate->required()) << "half a document decides nothing";
+    ASSERT_TRUE(eventually([&] { return nextCheckScheduled(); })) << "the six-hourly checks go on";
 }
 
 TEST_F(UpdateGateServerTest, AWaitEndsWithTheFirstCheckAndNotAgainAtItsLimit)
