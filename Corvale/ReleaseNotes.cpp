@@ -1,6 +1,7 @@
 #include "Corvale/ReleaseNotes.h"
 
 #include "Platform/Core/DisplayVersion.h"
+#include "Platform/Core/ForeignText.h"
 #include "Platform/Gui/Fonts.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 
 namespace corvale::ReleaseNotes {
 
@@ -42,7 +44,7 @@ void appendLine(QTextCursor& cursor, const QString& line)
     }
 }
 
-void appendRelease(QTextCursor& cursor, const UpdateGate::Release& release, const QColor& critical, bool first)
+void appendRelease(QTextCursor& cursor, const UpdateRelease& release, const QColor& critical, bool first)
 {
     QTextBlockFormat heading;
     if (!first)
@@ -55,7 +57,7 @@ void appendRelease(QTextCursor& cursor, const UpdateGate::Release& release, cons
         cursor.insertBlock(heading, headingText);
     }
     cursor.insertText(QCoreApplication::translate("RequiredUpdateWindow", "Version %1")
-                          .arg(displayVersion(release.version, release.build)),
+                          .arg(ForeignText::isolated(displayVersion(release.version, release.build))),
                       headingText);
     if (release.critical) {
         cursor.insertText(QStringLiteral("  "), headingText);
@@ -77,16 +79,22 @@ QStringList lines(const QString& notes)
     QStringList result;
     for (const QString& line : notes.split(lineBreak)) {
         // No line breaks are left in a line, so trimmed() takes only the spaces and tabs.
-        const QString trimmed = line.trimmed();
+        // The server's direction controls would reorder our own words around them.
+        const QString trimmed = ForeignText::withoutDirectionControls(line).trimmed();
         if (!trimmed.isEmpty())
             result.append(trimmed);
     }
     return result;
 }
 
-void render(QTextDocument& document, const QList<UpdateGate::Release>& releases, const QColor& critical)
+void render(QTextDocument& document, const QList<UpdateRelease>& releases, const QColor& critical)
 {
     document.clear();
+    // A line without a break opportunity (a long address, a row of symbols) wraps anywhere
+    // rather than running out of the box.
+    QTextOption wrapping = document.defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(wrapping);
     QTextCursor cursor(&document);
     for (qsizetype i = 0; i < releases.size(); ++i)
         appendRelease(cursor, releases[i], critical, i == 0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Corvale/UpdateGate.h"
+#include "Corvale/UpdateStatus.h"
 
 #include <QColor>
 #include <QList>
@@ -19,13 +19,13 @@ inline constexpr double bulletIndent = 12;
 inline constexpr double releaseSpacing = 10;
 
 // The notes' lines: split at every line-break character, trimmed of white space at both
-// ends, empty ones dropped.
+// ends, empty ones dropped; explicit direction controls are taken out.
 QStringList lines(const QString& notes);
 
 // Replaces the document's text with the releases, newest first: each a "Version …" heading
 // (with "CRITICAL" in `critical` colour after it when critical) and its lines below.
 // Text in the label colour carries no colour of its own and takes the view's.
-void render(QTextDocument& document, const QList<UpdateGate::Release>& releases, const QColor& critical);
+void render(QTextDocument& document, const QList<UpdateRelease>& releases, const QColor& critical);
 
 }  // namespace ReleaseNotes
 }  // namespace corvale

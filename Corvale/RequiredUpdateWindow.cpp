@@ -7,11 +7,13 @@
 #include "Corvale/ReleaseNotesBox.h"
 #include "Corvale/Updater.h"
 #include "Platform/Core/DisplayVersion.h"
+#include "Platform/Core/ForeignText.h"
 #include "Platform/Gui/Fonts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -68,11 +70,18 @@ RequiredUpdateWindow::RequiredUpdateWindow(const UpdateGate::Required& required,
     stack_->addWidget(title_, 0, Qt::AlignHCenter);
     stack_->addSpacing(6);
 
-    const QString version = displayVersion(required.latestVersion, required.latestBuild);
+    // The version comes from the server: a name too long for a line is shortened in its
+    // middle, since a wrapping label cannot break a word and would cut it at both edges; and
+    // it is isolated, so that its direction controls cannot reorder our sentence.
+    const QFont explanationFont = Fonts::sized(13);
+    const QString fullVersion = ForeignText::isolated(displayVersion(required.latestVersion, required.latestBuild));
+    const QString version = QFontMetrics(explanationFont).elidedText(fullVersion, Qt::ElideMiddle, stackWidth);
     explanation_ = wrappingLabel(
         tr("This version has an important problem, fixed in an update. To keep using Corvale, install version %1.")
             .arg(version),
-        Fonts::sized(13), Colors::Role::secondaryLabel, stackWidth, this);
+        explanationFont, Colors::Role::secondaryLabel, stackWidth, this);
+    if (version != fullVersion)
+        explanation_->setToolTip(fullVersion);
     stack_->addWidget(explanation_, 0, Qt::AlignHCenter);
     stack_->addSpacing(16);
 

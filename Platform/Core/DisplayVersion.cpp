@@ -8,6 +8,9 @@ QString displayVersion(const QString& version, qint64 build)
     const QString number = QString::number(build);
     if (build != 0 && version.endsWith(QLatin1Char('.') + number))
         return version;
+    // No version to name: the build alone, not " (131)" with a space before it.
+    if (version.trimmed().isEmpty())
+        return number;
     return QStringLiteral("%1 (%2)").arg(version, number);
 }
 

@@ -149,7 +149,8 @@ TEST(DisplayVersion, NamesTheBuildUnlessTheVersionEndsInIt)
         {"1.0", 10, "1.0 (10)"},
         {"1.4131", 131, "1.4131 (131)"},  // the build must follow a point
         {"1.4.1131", 131, "1.4.1131 (131)"},
-        {"", 7, " (7)"},
+        {"", 7, "7"},  // no version: the build alone, with no space before it
+        {" ", 7, "7"},
         {"2.-3", -3, "2.-3"},
     };
     for (const auto& row : rows)
