@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Core/ApplicationProtocol.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QObject>
@@ -17,9 +19,9 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    static inline const QString busName = QStringLiteral("com.ostrevan.corvale");
-    static inline const QString objectPath = QStringLiteral("/com/ostrevan/corvale");
-    static inline const QString interfaceName = QStringLiteral("org.freedesktop.Application");
+    static inline const QString busName = ApplicationProtocol::serviceName;
+    static inline const QString objectPath = ApplicationProtocol::objectPath;
+    static inline const QString interfaceName = ApplicationProtocol::interfaceName;
 
     enum class Role {
         primary,    // owns the name: runs, and receives what later processes forward

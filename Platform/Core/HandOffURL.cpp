@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace corvale::HandOffURL {
 
 namespace {
@@ -61,10 +63,16 @@ QStringView authorityHost(QStringView afterScheme)
     return authority;
 }
 
+// A path cannot hold a NUL, and the file opened would be cut at it while the name shown kept
+// the rest: "/tmp/t.zip\0/Holiday Photos.zip" opens t.zip into "Holiday Photos".
+bool holdsNul(const QString& text) { return text.contains(QChar(0)); }
+
 }  // namespace
 
 std::optional<QString> build(const QString& archivePath, const QStringList& items)
 {
+    if (holdsNul(archivePath) || std::any_of(items.begin(), items.end(), holdsNul))
+        return std::nullopt;
     QString url = scheme + QStringLiteral("://") + host + QStringLiteral("?") + encoded(QStringLiteral("archive"), nameKeeps)
         + QLatin1Char('=') + encoded(archivePath, valueKeeps);
     for (const QString& item : items)
@@ -88,6 +96,10 @@ std::optional<HandOff> parse(const QString& url)
         rest = rest.left(hash);
     const qsizetype question = rest.indexOf(u'?');
     const QList<QueryItem> query = question < 0 ? QList<QueryItem>() : queryItems(rest.mid(question + 1));
+
+    for (const QueryItem& item : query)
+        if (holdsNul(item.name) || (item.value && holdsNul(*item.value)))
+            return std::nullopt;
 
     std::optional<QString> archive;
     for (const QueryItem& item : query) {

@@ -25,11 +25,12 @@ inline const QString host = QStringLiteral("extract");
 
 // Names and values are encoded as query components: "&", "#", "%", spaces and everything
 // outside ASCII always, "=" in names; "+" and "/" stay as they are. None when no valid URL
-// results.
+// results, or when a value holds a NUL, which no path can.
 std::optional<QString> build(const QString& archivePath, const QStringList& items);
 
 // The hand-off a URL asks for, or none when the application must ignore it: another scheme or
-// host (exact spelling), no "archive" item with a value, or a text that is no URL at all.
+// host (exact spelling), no "archive" item with a value, a NUL ("%00") in any name or value,
+// or a text that is no URL at all.
 // The first "archive" item counts; "item" items with a value are kept in order, empty ones
 // and duplicates included.
 std::optional<HandOff> parse(const QString& url);

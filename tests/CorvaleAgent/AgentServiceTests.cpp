@@ -65,6 +65,10 @@ protected:
     {
         return std::make_unique<AgentService>(
             std::move(host), std::move(supportPage), tasks,
+            [this](const QString& url, AgentService::Done done) {
+                opened.push_back(url);
+                done(!openFails, openFails ? "The name com.ostrevan.corvale was not provided by any .service files" : QString());
+            },
             [this](const QString& program, const QStringList& arguments, QString& error) {
                 launches.push_back({program, arguments});
                 if (launchFails)
@@ -78,6 +82,8 @@ protected:
     ManualTasks tasks;
     std::vector<Launch> launches;
     bool launchFails = false;
+    std::vector<QString> opened;
+    bool openFails = false;
     int exits = 0;
 };
 
@@ -134,9 +140,9 @@ TEST_F(AgentServiceTest, ExtractionRepliesAndLogLines)
         std::optional<HostApplication> host;
         QString archive;
         QStringList items;
-        bool launchFails;
+        bool openFails;
         bool reply;
-        std::optional<QString> launchedURL;
+        std::optional<QString> openedURL;
         std::vector<std::string> logged;
         std::vector<std::string> notLogged;
     };
@@ -147,28 +153,52 @@ TEST_F(AgentServiceTest, ExtractionRepliesAndLogLines)
          {"Host app: /opt/Corvale.app"}, {"Cannot open"}},
         {"items", bundleHost(), "/a.zip", {"docs", "docs"}, false, true, "corvale://extract?archive=/a.zip&item=docs&item=docs",
          {"Host app: /opt/Corvale.app"}, {}},
-        {"the start fails", bundleHost(), "/a.zip", {}, true, false, "corvale://extract?archive=/a.zip",
-         {"Host app: /opt/Corvale.app", "Cannot open host app: No such file or directory"}, {}},
+        {"the hand-over fails", bundleHost(), "/a.zip", {}, true, false, "corvale://extract?archive=/a.zip",
+         {"Host app: /opt/Corvale.app", "Cannot open host app: The name com.ostrevan.corvale was not provided by any .service files"}, {}},
+        // Refused before anything is handed over: no path holds a NUL, and a relative one
+        // would be resolved against whatever folder the agent happens to run in.
+        {"a NUL in the archive path", bundleHost(), QStringLiteral("/tmp/t.zip") + QChar(0) + "/Holiday Photos.zip", {}, false, false,
+         std::nullopt, {"Host app: /opt/Corvale.app"}, {"Cannot open"}},
+        {"a NUL in an item", bundleHost(), "/tmp/t.zip", {QStringLiteral("a") + QChar(0) + "b"}, false, false, std::nullopt, {}, {}},
+        {"a relative archive path", bundleHost(), "Downloads/t.zip", {}, false, false, std::nullopt,
+         {"Not an absolute archive path: Downloads/t.zip"}, {"Cannot open"}},
+        {"a path relative to the home folder", bundleHost(), "~/t.zip", {}, false, false, std::nullopt, {}, {}},
     };
     for (const Case& c : cases) {
-        launches.clear();
-        launchFails = c.launchFails;
+        opened.clear();
+        openFails = c.openFails;
         auto service = makeService(c.host);
         testing::internal::CaptureStderr();
         EXPECT_EQ(service->RequestExtraction(c.archive, c.items), c.reply) << c.name;
         const std::string log = testing::internal::GetCapturedStderr();
-        if (c.launchedURL) {
-            ASSERT_EQ(launches.size(), 1u) << c.name;
-            EXPECT_EQ(launches[0].program, "/opt/Corvale.app/bin/corvale") << c.name;
-            EXPECT_EQ(launches[0].arguments, QStringList{*c.launchedURL}) << c.name << ": the URL is the one argument";
+        if (c.openedURL) {
+            ASSERT_EQ(opened.size(), 1u) << c.name;
+            EXPECT_EQ(opened[0], *c.openedURL) << c.name;
         } else {
-            EXPECT_TRUE(launches.empty()) << c.name;
+            EXPECT_TRUE(opened.empty()) << c.name;
         }
+        EXPECT_TRUE(launches.empty()) << c.name << ": nothing is started with the URL as an argument";
         for (const std::string& line : c.logged)
             EXPECT_NE(log.find(line), std::string::npos) << c.name << ": " << log;
         for (const std::string& line : c.notLogged)
             EXPECT_EQ(log.find(line), std::string::npos) << c.name << ": " << log;
     }
+}
+
+TEST_F(AgentServiceTest, TheAnswerWaitsForTheHandOverAndTheIdleExitDoesNot)
+{
+    std::vector<AgentService::Done> pending;
+    AgentService service(bundleHost(), "https://example.org/support", tasks,
+                         [&](const QString&, AgentService::Done done) { pending.push_back(std::move(done)); }, {}, [this] { ++exits; });
+    std::vector<bool> answers;
+    service.requestExtraction("/a.zip", {}, [&](bool answer) { answers.push_back(answer); });
+    service.requestExtraction("/b.zip", {}, [&](bool answer) { answers.push_back(answer); });
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_TRUE(answers.empty()) << "no answer before the application took the URL";
+    EXPECT_EQ(tasks.pendingCount(), 1u) << "re-armed when the hand-over was issued";
+    pending[1](false, "no reply");
+    pending[0](true, QString());
+    EXPECT_EQ(answers, (std::vector<bool>{false, true}));
 }
 
 TEST_F(AgentServiceTest, SupportPageReplies)

@@ -77,6 +77,17 @@ TEST(HandOffURL, TheApplicationIgnoresWhatIsNoHandOff)
         EXPECT_FALSE(HandOffURL::parse(QString::fromUtf8(url))) << url;
 }
 
+TEST(HandOffURL, ANulInAnyNameOrValueIsRefusedOnBothSides)
+{
+    // The file opened would be cut at the NUL while the name shown kept the rest.
+    for (const char* url : {"corvale://extract?archive=/tmp/t.zip%00/Holiday%20Photos.zip", "corvale://extract?archive=/tmp/t.zip&item=a%00b",
+                            "corvale://extract?archive=/tmp/t.zip&it%00em=a", "corvale://extract?archive=%00"})
+        EXPECT_FALSE(HandOffURL::parse(QString::fromUtf8(url))) << url;
+    EXPECT_FALSE(HandOffURL::build(QStringLiteral("/tmp/t.zip") + QChar(0) + QStringLiteral("/Holiday Photos.zip"), {}));
+    EXPECT_FALSE(HandOffURL::build(QStringLiteral("/tmp/t.zip"), {QStringLiteral("docs"), QStringLiteral("a") + QChar(0)}));
+    EXPECT_TRUE(HandOffURL::parse("corvale://extract?archive=/tmp/t%2500.zip")) << "an encoded percent sign is no NUL";
+}
+
 TEST(HandOffURL, TheApplicationReadsItemsByTheRules)
 {
     struct Case {
