@@ -8,8 +8,8 @@ namespace corvale {
 
 using Status = ServiceRegistration::Status;
 
-AgentRegistration::AgentRegistration(ServiceRegistration& job, UserDefaults defaults, QString marker)
-    : job_(job), defaults_(std::move(defaults)), marker_(std::move(marker))
+AgentRegistration::AgentRegistration(ServiceRegistration& job, UserDefaults defaults, QString marker, ServiceRegistration* application)
+    : job_(job), application_(application), defaults_(std::move(defaults)), marker_(std::move(marker))
 {
 }
 
@@ -22,7 +22,8 @@ AgentRegistration::Plan AgentRegistration::quickCheck() const
 {
     const Status status = job_.status();
     if (status == Status::enabled && defaults_.contains(UserDefaults::agentRegisteredForKey)
-        && defaults_.stringForKey(UserDefaults::agentRegisteredForKey) == marker_)
+        && defaults_.stringForKey(UserDefaults::agentRegisteredForKey) == marker_
+        && (!application_ || application_->status() == Status::enabled))
         return {};
     return {true, status == Status::enabled || status == Status::requiresApproval};
 }
@@ -35,6 +36,9 @@ void AgentRegistration::perform(const Plan& plan)
     if (plan.unregisterFirst)
         job_.unregisterService(ignored);
     QString error;
+    // The application first: an agent that is ready hands over through it.
+    if (application_ && !application_->registerService(error))
+        logPlain(QStringLiteral("Corvale: application registration failed: ") + error);
     if (!job_.registerService(error)) {
         logPlain(QStringLiteral("Corvale: agent registration failed: ") + error);
         return;

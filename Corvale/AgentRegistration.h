@@ -12,7 +12,8 @@ namespace corvale {
 // Keeps the agent registered for the copy and build of the application that runs: at each
 // launch a quick look at the job's status and the stored marker, and when they do not show
 // this copy as registered, a registration (after an unregistration when the job was
-// registered before). Failures only reach the log.
+// registered before), with the application's own service beside it. Failures only reach the
+// log.
 class AgentRegistration {
 public:
     struct Plan {
@@ -20,7 +21,9 @@ public:
         bool unregisterFirst = false;
     };
 
-    AgentRegistration(ServiceRegistration& job, UserDefaults defaults, QString marker);
+    // `application`, when given, is registered beside the agent, as the agent's hand-offs
+    // reach the application through it; the two count as registered only together.
+    AgentRegistration(ServiceRegistration& job, UserDefaults defaults, QString marker, ServiceRegistration* application = nullptr);
 
     // "BUNDLE PATH#BUILD"; the build is empty when the bundle has none.
     static QString marker(const QString& bundlePath, const BundleInfo& bundle);
@@ -35,6 +38,7 @@ public:
 
 private:
     ServiceRegistration& job_;
+    ServiceRegistration* application_;
     UserDefaults defaults_;
     QString marker_;
 };

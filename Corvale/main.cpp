@@ -1,6 +1,7 @@
 #include "Corvale/AgentRegistration.h"
 #include "Corvale/AppDelegate.h"
 #include "Corvale/SingleInstance.h"
+#include "Platform/Core/ApplicationProtocol.h"
 #include "Platform/Core/BundleInfo.h"
 #include "Platform/Gui/DesktopIdentity.h"
 
@@ -34,14 +35,19 @@ int main(int argc, char** argv)
 
     QStringList urls = QCoreApplication::arguments();
     urls.removeFirst();
+    // The bus starts us with this argument (the service file says so) for the Open or
+    // Activate call it is about to deliver.
+    const bool startedByBus = urls.removeAll(ApplicationProtocol::activatedByBusArgument) > 0;
     QDBusConnection bus = QDBusConnection::sessionBus();
     SingleInstance instance(bus.isConnected() ? std::optional<QDBusConnection>(bus) : std::nullopt);
     if (instance.claim(urls) == SingleInstance::Role::forwarded)
         return 0;
 
     ServiceRegistration agentJob = ServiceRegistration::agent();
+    ServiceRegistration applicationJob = ServiceRegistration::application();
     AppDelegate delegate(UpdateGate::shared(), agentJob,
-                         AgentRegistration(agentJob, UserDefaults::application(), AgentRegistration::marker(BundleInfo::bundleRoot(), bundle)));
+                         AgentRegistration(agentJob, UserDefaults::application(), AgentRegistration::marker(BundleInfo::bundleRoot(), bundle),
+                                           &applicationJob));
     delegate.setBundle(bundle);
     QObject::connect(&instance, &SingleInstance::openRequested, &delegate, &AppDelegate::openURLs);
     QObject::connect(&instance, &SingleInstance::activateRequested, &delegate, &AppDelegate::reopen);
@@ -63,7 +69,7 @@ int main(int argc, char** argv)
         if (delegate.applicationShouldTerminateAfterLastWindowClosed())
             QCoreApplication::quit();
     });
-    delegate.applicationDidFinishLaunching();
+    delegate.applicationDidFinishLaunching(startedByBus && urls.isEmpty() ? AppDelegate::Launch::byBus : AppDelegate::Launch::byUser);
     delegate.openURLs(urls);
     return application.exec();
 }

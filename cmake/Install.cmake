@@ -35,7 +35,10 @@ install(CODE "${corvale_install_links}")
 # registration at launch still writes the user's own file, which wins for a bundle
 # elsewhere). Exec= needs the installed path, so the file is written at install time from the
 # bundle's job description, its program looked up in the installed bundle.
-set(CORVALE_SYSTEM_SERVICES "${CORVALE_BUNDLE_DIR}/share/corvale/com.ostrevan.corvale.agent.plist")
+# The application's own service is there too: its desktop entry is DBusActivatable, so a
+# launcher starts it through the bus.
+set(CORVALE_SYSTEM_SERVICES "${CORVALE_BUNDLE_DIR}/share/corvale/com.ostrevan.corvale.agent.plist"
+                            "${CORVALE_BUNDLE_DIR}/share/corvale/com.ostrevan.corvale.service")
 string(CONFIGURE [[
   set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   set(bundle "${CMAKE_INSTALL_PREFIX}/@CORVALE_INSTALL_BUNDLE_DIR@")

@@ -1,6 +1,7 @@
 #include "Platform/Core/ServiceRegistration.h"
 
 #include "Platform/Core/AgentProtocol.h"
+#include "Platform/Core/ApplicationProtocol.h"
 #include "Platform/Core/BundleInfo.h"
 
 #include <QDBusConnectionInterface>
@@ -63,6 +64,16 @@ ServiceRegistration ServiceRegistration::agent()
     return ServiceRegistration(AgentProtocol::serviceName, bundle.filePath(QStringLiteral("share/corvale/com.ostrevan.corvale.agent.plist")),
                                bundle.filePath(QStringLiteral("libexec/corvale/corvale-agent")), userServicesFolder(),
                                bus.isConnected() ? std::optional<QDBusConnection>(bus) : std::nullopt);
+}
+
+ServiceRegistration ServiceRegistration::application()
+{
+    const QDir bundle(BundleInfo::bundleRoot());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return ServiceRegistration(ApplicationProtocol::serviceName, bundle.filePath(QStringLiteral("share/corvale/com.ostrevan.corvale.service")),
+                               bundle.filePath(QStringLiteral("bin/corvale")), userServicesFolder(),
+                               bus.isConnected() ? std::optional<QDBusConnection>(bus) : std::nullopt,
+                               {ApplicationProtocol::activatedByBusArgument});
 }
 
 QString ServiceRegistration::serviceFilePath() const

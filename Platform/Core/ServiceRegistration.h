@@ -28,6 +28,9 @@ public:
 
     // The agent of the running bundle, in $XDG_DATA_HOME/dbus-1/services, on the session bus.
     static ServiceRegistration agent();
+    // The application of the running bundle, D-Bus activatable under its desktop entry's name,
+    // so that the agent can hand it extractions through the bus however large they are.
+    static ServiceRegistration application();
     static QString userServicesFolder();
 
     virtual Status status() const;

@@ -105,6 +105,34 @@ TEST_F(AgentRegistrationTest, AFailedRegistrationIsLoggedAndStoresNothing)
     EXPECT_EQ(stored(), "/old/Corvale.app#1") << "the next launch tries again";
 }
 
+TEST_F(AgentRegistrationTest, TheApplicationsServiceIsRegisteredBesideTheAgent)
+{
+    // The agent hands extractions over through the application's service; an agent that is
+    // registered without it cannot hand anything over.
+    const QString marker = "/opt/Corvale.app#97";
+    RecordingJob application;
+    store(marker);
+    job.current = Status::enabled;
+    application.current = Status::notRegistered;
+    AgentRegistration registration(job, UserDefaults::application(), marker, &application);
+    registration.perform(registration.quickCheck());
+    EXPECT_EQ(job.calls, (std::vector<std::string>{"unregister", "register"})) << "the same copy and build, but no application service";
+    EXPECT_EQ(application.calls, (std::vector<std::string>{"register"}));
+
+    job.calls.clear();
+    application.calls.clear();
+    registration.perform(registration.quickCheck());
+    EXPECT_TRUE(job.calls.empty() && application.calls.empty()) << "both registered: nothing to do";
+
+    application.current = Status::notRegistered;
+    application.registrationFails = true;
+    testing::internal::CaptureStderr();
+    registration.perform(registration.quickCheck());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Corvale: application registration failed: the folder is read-only"), std::string::npos) << log;
+    EXPECT_EQ(job.calls, (std::vector<std::string>{"unregister", "register"})) << "the agent is registered all the same";
+}
+
 TEST(AgentRegistrationMarker, PathHashBuild)
 {
     EXPECT_EQ(AgentRegistration::marker("/Applications/Corvale.app", BundleInfo("id", "97", "1.0", "", "", "")), "/Applications/Corvale.app#97");
@@ -135,6 +163,14 @@ TEST(ServiceRegistrationFile, WrittenWithThisCopysAgentAndRemovedAgain)
     EXPECT_EQ(files, 1u) << "no temporary file left beside it";
     ASSERT_TRUE(job.unregisterService(error));
     EXPECT_EQ(job.status(), ServiceRegistration::Status::notRegistered);
+
+    // The application's service starts it with the argument that tells it the bus did.
+    test::writeFile(scratch / "app.service", "[D-BUS Service]\nName=com.ostrevan.corvale\nExec=corvale --gapplication-service\n");
+    ServiceRegistration application("com.ostrevan.corvale", path("app.service"), "/opt/Corvale.app/bin/corvale", path("data/dbus-1/services"),
+                                    std::nullopt, {"--gapplication-service"});
+    ASSERT_TRUE(application.registerService(error)) << error.toStdString();
+    EXPECT_EQ(test::readFile(scratch / "data/dbus-1/services/com.ostrevan.corvale.service"),
+              "[D-BUS Service]\nName=com.ostrevan.corvale\nExec=\"/opt/Corvale.app/bin/corvale\" \"--gapplication-service\"\n");
 }
 
 // The bus rejects a whole service file at a backslash its reader does not know, and splits

@@ -36,7 +36,7 @@ while read -r mode owner _ _ _ path rest; do
     [ "$owner" = root/root ] || fail "$path is owned by $owner"
     case "$path" in
         ./ | ./usr/ | ./usr/bin/ | ./usr/lib/ | ./usr/share/ | ./usr/lib/corvale/* | ./usr/share/applications/* | ./usr/share/icons/*) ;;
-        ./usr/share/dbus-1/ | ./usr/share/dbus-1/services/ | ./usr/share/dbus-1/services/R4XN2PQ8LD.com.ostrevan.corvale.agent.service) ;;
+        ./usr/share/dbus-1/ | ./usr/share/dbus-1/services/ | ./usr/share/dbus-1/services/R4XN2PQ8LD.com.ostrevan.corvale.agent.service | ./usr/share/dbus-1/services/com.ostrevan.corvale.service) ;;
         ./usr/share/man/ | ./usr/share/man/man1/ | ./usr/share/man/man1/corvale*.1.gz) ;;
         ./usr/share/doc/ | ./usr/share/doc/corvale/ | ./usr/share/doc/corvale/copyright | ./usr/share/doc/corvale/changelog.gz) ;;
         ./usr/bin/*) [ "${mode:0:1}" = l ] || fail "$path is not a link" ;;
