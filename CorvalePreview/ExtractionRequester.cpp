@@ -52,7 +52,7 @@ void whenAnswered(const QDBusPendingCall& call, Handler handler)
 ExtractionRequester::ExtractionRequester(QDBusConnection bus) : bus_(std::move(bus)) {}
 
 void ExtractionRequester::requestExtraction(const QString& archivePath, const QStringList& items, QObject* receiver,
-                                            std::function<void()> unavailable) const
+                                            std::function<void(Failure)> unavailable) const
 {
     QDBusMessage message = agentCall(AgentProtocol::requestExtraction);
     message << archivePath << items;
@@ -63,7 +63,7 @@ void ExtractionRequester::requestExtraction(const QString& archivePath, const QS
         else if (reply.value())
             return;
         if (weakReceiver)
-            unavailable();
+            unavailable(reply.isError() ? Failure::agentUnreachable : Failure::handOffRefused);
     });
 }
 

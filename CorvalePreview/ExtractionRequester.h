@@ -15,13 +15,19 @@ namespace corvale {
 // held receiver is touched when the answer comes.
 class ExtractionRequester {
 public:
+    // Why an extraction did not reach the application.
+    enum class Failure {
+        agentUnreachable,  // the agent is not registered, not allowed to run, or its call broke
+        handOffRefused     // the agent answered NO: it could not start or reach the application
+    };
+
     explicit ExtractionRequester(QDBusConnection bus = QDBusConnection::sessionBus());
 
     // Asks the agent to hand the extraction to the application. `unavailable` runs on the
     // receiver's thread when the agent cannot be reached or answers NO, unless the receiver
     // is gone by then.
     void requestExtraction(const QString& archivePath, const QStringList& items, QObject* receiver,
-                           std::function<void()> unavailable) const;
+                           std::function<void(Failure)> unavailable) const;
     // Asks the agent to open the support page; failures are only logged.
     void openSupportPage() const;
 

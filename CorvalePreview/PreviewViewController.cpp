@@ -665,9 +665,9 @@ void PreviewViewController::requestExtraction(const QStringList& items)
         return;
     const QString path = QFile::decodeName(QByteArray::fromStdString(std::filesystem::absolute(*archiveURL_).string()));
     QPointer<PreviewViewController> weakSelf(this);
-    requester_.requestExtraction(path, items, this, [weakSelf] {
+    requester_.requestExtraction(path, items, this, [weakSelf](ExtractionRequester::Failure failure) {
         if (weakSelf)
-            weakSelf->showExtractionUnavailable(weakSelf->requester_.hasBus());
+            weakSelf->showExtractionUnavailable(failure, weakSelf->requester_.hasBus());
     });
 }
 
@@ -684,10 +684,15 @@ void PreviewViewController::extractSelectedClicked()
 
 void PreviewViewController::supportClicked() { requester_.openSupportPage(); }
 
-void PreviewViewController::showExtractionUnavailable(bool sessionBus)
+void PreviewViewController::showExtractionUnavailable(ExtractionRequester::Failure failure, bool sessionBus)
 {
-    // Opening the application does not help where there is no bus to reach it through.
-    view_->statusLabel()->setText(sessionBus ? StatusLineText::extractionUnavailable() : StatusLineText::noSessionBus());
+    // Opening the application does not help where there is no bus to reach it through, and
+    // opening it once registers the agent, which does nothing for an agent that is there and
+    // could not start the application.
+    const QString text = !sessionBus ? StatusLineText::noSessionBus()
+                         : failure == ExtractionRequester::Failure::agentUnreachable ? StatusLineText::extractionUnavailable()
+                                                                                    : StatusLineText::handOffFailed();
+    view_->statusLabel()->setText(text);
     view_->statusLabel()->setFixedColor(Colors::systemOrange(palette()));
 }
 

@@ -98,7 +98,7 @@ public:
     void extractClicked();
     void extractSelectedClicked();
     void supportClicked();
-    void showExtractionUnavailable(bool sessionBus = true);
+    void showExtractionUnavailable(ExtractionRequester::Failure failure = ExtractionRequester::Failure::agentUnreachable, bool sessionBus = true);
     ExtractionRequester& extractionRequester() { return requester_; }
 
     // State, for the host, the tests and the benchmarks.

@@ -70,4 +70,9 @@ QString noSessionBus()
     return tr("Extraction unavailable: no session bus is running.");
 }
 
+QString handOffFailed()
+{
+    return tr("Extraction unavailable: Corvale could not be started. Retry, or reinstall it.");
+}
+
 }  // namespace corvale::StatusLineText

@@ -33,6 +33,8 @@ std::uint64_t compressedSize(std::uint64_t zipCompressedTotal, const std::option
 QString extractionUnavailable();
 // The same where the preview has no session bus to reach the application through.
 QString noSessionBus();
+// "Extraction unavailable: Corvale could not be started. Retry, or reinstall it."
+QString handOffFailed();
 
 }  // namespace StatusLineText
 }  // namespace corvale

@@ -140,11 +140,13 @@ TEST_F(ExtractionRequestTest, ExtractSelectedSendsItemPathsInTableOrder)
     EXPECT_EQ(itemsOf(agent.calls.back()), (QStringList{"folder/inner.txt"}));
 }
 
-TEST_F(ExtractionRequestTest, NoAndUnreachableGiveTheSameOrangeMessage)
+TEST_F(ExtractionRequestTest, NoAndUnreachableEachGiveTheirOwnOrangeAdvice)
 {
+    // An agent that answers is registered: opening the application once would not help it.
     startAgent(FakeAgent::Answer::no);
     controller->extractClicked();
-    ASSERT_TRUE(test::waitUntil([&] { return showsUnavailable(); }));
+    const QString refused = "Extraction unavailable: Corvale could not be started. Retry, or reinstall it.";
+    ASSERT_TRUE(test::waitUntil([&] { return controller->view().statusLabel()->text() == refused; }));
     EXPECT_EQ(controller->view().statusLabel()->textColor(), Colors::systemOrange(controller->palette()));
 
     stopAgent();

@@ -148,7 +148,7 @@ TEST_F(StatusBarTest, OrangeMessageLastsUntilTheNextFolder)
     zip.add("d/x.txt", "x");
     open(writeZip("orange.zip", zip));
     const QString summary = controller->view().statusLabel()->text();
-    controller->showExtractionUnavailable();
+    controller->showExtractionUnavailable(ExtractionRequester::Failure::agentUnreachable);
     EXPECT_EQ(controller->view().statusLabel()->text(), "Extraction unavailable: open the Corvale app once, then retry.");
     EXPECT_EQ(controller->view().statusLabel()->textColor(), Colors::systemOrange(controller->palette()));
     controller->navigateTo(shareNode(controller->root(), controller->root()->child("d")));
