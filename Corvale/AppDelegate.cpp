@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <chrono>
+#include <utility>
 
 namespace corvale {
 
@@ -43,7 +45,7 @@ AppDelegate::~AppDelegate()
         delete run;
 }
 
-void AppDelegate::applicationDidFinishLaunching()
+void AppDelegate::applicationDidFinishLaunching(Launch launch)
 {
     registration_.registerAgent(this);
     QPointer<AppDelegate> weakSelf(this);
@@ -52,7 +54,17 @@ void AppDelegate::applicationDidFinishLaunching()
             weakSelf->showRequiredUpdate(required);
     });
     gate_.start();
-    QMetaObject::invokeMethod(this, &AppDelegate::showStartWindow, Qt::QueuedConnection);
+    if (launch == Launch::byUser) {
+        QMetaObject::invokeMethod(this, &AppDelegate::showStartWindow, Qt::QueuedConnection);
+        return;
+    }
+    // The bus delivers its call once we own the name, on some later turn of the event loop:
+    // a start window decided before it would show for a hand-off.
+    awaitingBusRequest_ = true;
+    QTimer::singleShot(busRequestWait, this, [this] {
+        if (std::exchange(awaitingBusRequest_, false) && shouldTerminate())
+            terminate();
+    });
 }
 
 QMenuBar* AppDelegate::createMenuBar(QWidget* parent)
@@ -125,8 +137,9 @@ void AppDelegate::showInfoWindow()
 
 void AppDelegate::reopen()
 {
+    awaitingBusRequest_ = false;
     if (window_) {
-        window_->showNormal();
+        window_->show();
         activate();
     } else if (gate_.required()) {
         showRequiredUpdate(*gate_.required());
@@ -137,8 +150,11 @@ void AppDelegate::reopen()
 
 void AppDelegate::showRequiredUpdate(const UpdateGate::Required& required)
 {
-    if (requiredUpdateWindow_)
+    // Shown once; asked again (a hand-off, a later verdict), it comes back if minimised.
+    if (requiredUpdateWindow_) {
+        activate();
         return;
+    }
     requiredUpdateWindow_ = std::make_unique<RequiredUpdateWindowController>(required, Updater::shared());
     connect(requiredUpdateWindow_.get(), &RequiredUpdateWindowController::quitRequested, this, [this] {
         quitChosen_ = true;
@@ -158,8 +174,12 @@ void AppDelegate::showRequiredUpdate(const UpdateGate::Required& required)
 
 void AppDelegate::openURLs(const QStringList& urls)
 {
+    const bool launchedForThese = std::exchange(awaitingBusRequest_, false);
     for (const QString& url : urls)
         handleHandOffURL(url);
+    // URLs that were no hand-off leave a launch for them where a launch by the user is.
+    if (launchedForThese)
+        QMetaObject::invokeMethod(this, &AppDelegate::showStartWindow, Qt::QueuedConnection);
 }
 
 void AppDelegate::handleHandOffURL(const QString& url)
@@ -168,6 +188,9 @@ void AppDelegate::handleHandOffURL(const QString& url)
     if (!handOff)
         return;
     handledURL_ = true;
+    // Counted now, not when the run starts on the next turn: a decision to quit taken in
+    // between must see it, or the application ends with a hand-off it has accepted.
+    ++activeExtractions_;
     activate();
     QMetaObject::invokeMethod(this, [this, handOff = *handOff] { runExtraction(handOff.archivePath, handOff.items); },
                               Qt::QueuedConnection);
@@ -175,7 +198,6 @@ void AppDelegate::handleHandOffURL(const QString& url)
 
 void AppDelegate::runExtraction(const QString& archive, const QStringList& items)
 {
-    ++activeExtractions_;
     gate_.waitForFirstCheck(gateWait, this, [this, archive, items] {
         if (gate_.required()) {
             showRequiredUpdate(*gate_.required());
@@ -193,9 +215,22 @@ void AppDelegate::startRun(const QString& archive, const QStringList& items)
     connect(run, &ExtractionRunner::finished, this, [this, run] {
         std::erase(runs_, run);
         run->deleteLater();
+        --working_;
+        startWaitingRuns();
         finishExtraction();
     });
-    run->start();
+    waiting_.push_back(run);
+    startWaitingRuns();
+}
+
+void AppDelegate::startWaitingRuns()
+{
+    while (working_ < workingRunLimit && !waiting_.empty()) {
+        ExtractionRunner* next = waiting_.front();
+        waiting_.pop_front();
+        ++working_;
+        next->start();
+    }
 }
 
 void AppDelegate::finishExtraction()
@@ -214,10 +249,16 @@ void AppDelegate::terminate() { emit terminateRequested(); }
 
 void AppDelegate::activate()
 {
-    if (window_) {
-        window_->raise();
-        window_->activateWindow();
+    // A window the user closed stays closed; a minimised one would stay where it is however
+    // often it is raised.
+    if (!window_ || !window_->isVisible())
+        return;
+    if (window_->isMinimized()) {
+        window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window_->show();
     }
+    window_->raise();
+    window_->activateWindow();
 }
 
 }  // namespace corvale

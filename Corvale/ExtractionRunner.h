@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -32,7 +33,14 @@ public:
 signals:
     void finished(corvale::RunOutcome outcome);
 
+protected:
+    // The run's sequence, on the run's thread; tests put one of their own here.
+    virtual RunOutcome runSequence(ExtractionInteraction& interaction);
+
 private:
+    // Logs an error that escaped the run and reports it as a failed run.
+    void reportUnexpected(const std::exception_ptr& error);
+
     std::filesystem::path archive_;
     std::vector<std::string> items_;
     ExtractorSettings settings_;

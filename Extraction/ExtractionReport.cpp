@@ -57,4 +57,12 @@ ExtractionReport extractionReport(const std::filesystem::path& archive, const st
     return report;
 }
 
+ExtractionReport noSuchItemReport(const std::filesystem::path& archive, const std::string& item)
+{
+    // The words corvale-cli says for the same request.
+    return {"No such item in the archive",
+            "Nothing in \u201C" + archive.filename().string() + "\u201D is named \u201C" + item + "\u201D.\n" + couldNotExtractLine(archive),
+            std::nullopt};
+}
+
 }  // namespace corvale

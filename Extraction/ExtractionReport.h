@@ -25,6 +25,10 @@ std::optional<ArchiveProblem> problemForError(const std::exception_ptr& error);
 // The alert for `error`, which ended an extraction of `archive`.
 ExtractionReport extractionReport(const std::filesystem::path& archive, const std::exception_ptr& error);
 
+// The alert for a request of items of which not one names anything in `archive`; `item` is
+// the first of them.
+ExtractionReport noSuchItemReport(const std::filesystem::path& archive, const std::string& item);
+
 // "Could not extract “NAME”."
 std::string couldNotExtractLine(const std::filesystem::path& archive);
 

@@ -5,7 +5,10 @@
 #include "ArchiveCore/NotRegularFileError.h"
 #include "Extraction/Extractor.h"
 #include "Extraction/ExtractorError.h"
+#include "Extraction/ExtractionReport.h"
 #include "Extraction/SevenZipExtraction.h"
+
+#include <set>
 
 namespace corvale {
 
@@ -16,6 +19,16 @@ namespace {
 bool needsPassword(const std::filesystem::path& archive, const ExtractorSettings& settings)
 {
     return hasEncryptedEntries(archive) || (SevenZipTool(settings.sevenZipTool).isAvailable() && hasEncryptedListing(archive));
+}
+
+// The names directly in a folder; empty when it cannot be read.
+std::set<std::filesystem::path> namesIn(const std::filesystem::path& folder)
+{
+    std::set<std::filesystem::path> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.insert(it->path().filename());
+    return names;
 }
 
 bool isPartial(const std::exception_ptr& error)
@@ -50,11 +63,18 @@ RunOutcome ExtractionRun::run(const std::filesystem::path& archive, const std::v
     for (;;) {
         std::exception_ptr failure;
         try {
-            if (items.empty())
+            if (items.empty()) {
                 extractor.extractArchive(archive, *folder, password);
-            else
-                extractor.extractItems(items, archive, *folder, password);
-            return RunOutcome::completed;
+                return RunOutcome::completed;
+            }
+            // Every item that names something gets a new name in the folder; a request whose
+            // items all name nothing would otherwise end in silence with nothing written.
+            const std::set<std::filesystem::path> before = namesIn(*folder);
+            extractor.extractItems(items, archive, *folder, password);
+            if (namesIn(*folder) != before)
+                return RunOutcome::completed;
+            interaction_.report(noSuchItemReport(archive, items.front()));
+            return RunOutcome::failed;
         } catch (const LibArchiveError& error) {
             if (error.code() != LibArchiveError::Code::passwordRequired) {
                 failure = std::current_exception();

@@ -16,6 +16,8 @@
 #include <QPushButton>
 
 #include <fstream>
+#include <set>
+#include <stdexcept>
 
 namespace corvale::test {
 
@@ -164,6 +166,144 @@ TEST_F(AppDelegateTest, AFailureIsReportedInAWarningAndTheRunEndsWhenItIsDismiss
     EXPECT_EQ(delegate->activeExtractions(), 1) << "the run waits until the alert is dismissed";
     alert->button(QMessageBox::Ok)->click();
     ASSERT_TRUE(waitUntil([&] { return terminations == 1; }));
+}
+
+TEST_F(AppDelegateTest, ItemsThatAllNameNothingAreReportedOnceAndWriteNothing)
+{
+    const auto archive = makeZip("some.zip", "a.txt");
+    const auto out = folder("out");
+    delegate->openURLs({handOff(archive, {"nothing/here", "nor this"})});
+    DestinationPanel* panel = panelFor(archive);
+    ASSERT_TRUE(panel);
+    choose(panel, out);
+    QMessageBox* alert = waitForWindow<QMessageBox>();
+    ASSERT_TRUE(alert) << "a request that extracts nothing says so";
+    EXPECT_EQ(alert->icon(), QMessageBox::Warning);
+    EXPECT_EQ(alert->text(), "No such item in the archive");
+    EXPECT_EQ(alert->informativeText(), "Nothing in “some.zip” is named “nothing/here”.\nCould not extract “some.zip”.");
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+    alert->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(waitUntil([&] { return terminations == 1; }));
+    EXPECT_TRUE(visibleWindows<QMessageBox>().isEmpty()) << "reported once";
+}
+
+TEST_F(AppDelegateTest, ThirtyHandOffsInOneCallRunAFewAtATimeAndNoneIsLost)
+{
+    QStringList urls;
+    std::vector<std::filesystem::path> archives;
+    for (int i = 0; i < 30; ++i) {
+        archives.push_back(makeZip("many " + std::to_string(i) + ".zip", "a.txt"));
+        urls.push_back(handOff(archives.back()));
+    }
+    delegate->openURLs(urls);
+    EXPECT_EQ(delegate->activeExtractions(), 30) << "every hand-off counts from the moment it is taken";
+    std::set<QString> answered;
+    for (std::size_t round = 0; round < archives.size(); ++round) {
+        ASSERT_TRUE(waitUntil([&] { return !visibleWindows<DestinationPanel>().isEmpty(); })) << "round " << round;
+        const QList<DestinationPanel*> panels = visibleWindows<DestinationPanel>();
+        EXPECT_LE(std::size_t(panels.size()), AppDelegate::workingRunLimit) << "round " << round;
+        EXPECT_LE(delegate->runs().size() - delegate->waitingRuns(), AppDelegate::workingRunLimit);
+        DestinationPanel* panel = panels.front();
+        EXPECT_TRUE(answered.insert(panel->windowTitle()).second) << "each run asks once";
+        panel->reject();
+        ASSERT_TRUE(waitUntil([&] { return !panel->isVisible(); }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return terminations == 1; }));
+    EXPECT_EQ(answered.size(), archives.size()) << "none lost";
+    EXPECT_EQ(delegate->activeExtractions(), 0);
+}
+
+TEST_F(AppDelegateTest, AHandOffThatArrivesAsTheApplicationDecidesToQuitStillRuns)
+{
+    const auto first = makeZip("first.zip", "one.txt");
+    const auto second = makeZip("second.zip", "two.txt");
+    // What the program does when asked to end: the bus name goes first, then, on the next
+    // turn, the decision. A hand-off that was already on its way is delivered before it, and
+    // whatever that delivery queues comes after the decision.
+    bool quit = false;
+    int decisions = 0;
+    QObject::connect(delegate.get(), &AppDelegate::terminateRequested, delegate.get(), [&] {
+        if (terminations == 1)
+            QMetaObject::invokeMethod(delegate.get(), [&] { delegate->openURLs({handOff(second)}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            delegate.get(),
+            [&] {
+                ++decisions;
+                quit = quit || delegate->shouldTerminate();
+            },
+            Qt::QueuedConnection);
+    });
+    delegate->openURLs({handOff(first)});
+    DestinationPanel* panel = panelFor(first);
+    ASSERT_TRUE(panel);
+    panel->reject();
+    ASSERT_TRUE(waitUntil([&] { return decisions == 1; }));
+    EXPECT_FALSE(quit) << "the second hand-off was taken before the decision";
+    DestinationPanel* late = panelFor(second);
+    ASSERT_TRUE(late) << "the late hand-off runs";
+    late->reject();
+    ASSERT_TRUE(waitUntil([&] { return decisions == 2; }));
+    EXPECT_TRUE(quit);
+}
+
+TEST_F(AppDelegateTest, StartedByTheBusItWaitsForTheCallThatStartedIt)
+{
+    const auto archive = makeZip("called.zip", "a.txt");
+    delegate->applicationDidFinishLaunching(AppDelegate::Launch::byBus);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(delegate->window(), nullptr) << "no start window before the call";
+    delegate->openURLs({handOff(archive)});
+    DestinationPanel* panel = panelFor(archive);
+    ASSERT_TRUE(panel);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(delegate->window(), nullptr) << "a hand-off shows no start window";
+    panel->reject();
+    ASSERT_TRUE(waitUntil([&] { return terminations == 1; }));
+}
+
+TEST_F(AppDelegateTest, StartedByTheBusForNoHandOffItShowsTheStartWindow)
+{
+    for (const bool activate : {false, true}) {
+        SetUp();
+        delegate->applicationDidFinishLaunching(AppDelegate::Launch::byBus);
+        if (activate)
+            delegate->reopen();
+        else
+            delegate->openURLs({"https://example.org"});
+        ASSERT_TRUE(waitUntil([&] { return delegate->window() && delegate->window()->isVisible(); })) << "activate: " << activate;
+        EXPECT_EQ(delegate->window(), delegate->infoWindow()->window());
+        TearDown();
+    }
+}
+
+// A run whose sequence throws what nobody expected.
+class ThrowingRunner : public ExtractionRunner {
+public:
+    using ExtractionRunner::ExtractionRunner;
+
+protected:
+    RunOutcome runSequence(ExtractionInteraction&) override { throw std::logic_error("the run broke a promise"); }
+};
+
+TEST_F(AppDelegateTest, AnUnexpectedErrorInARunIsLoggedAndReported)
+{
+    const auto archive = makeZip("odd.zip", "a.txt");
+    ThrowingRunner run(archive, {}, ExtractorSettings());
+    std::optional<RunOutcome> outcome;
+    QObject::connect(&run, &ExtractionRunner::finished, [&](RunOutcome value) { outcome = value; });
+    testing::internal::CaptureStderr();
+    run.start();
+    QMessageBox* alert = waitForWindow<QMessageBox>();
+    ASSERT_TRUE(alert) << "not swallowed";
+    EXPECT_EQ(alert->text(), "the run broke a promise");
+    EXPECT_EQ(alert->informativeText(), "Could not extract “odd.zip”.");
+    alert->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(*outcome, RunOutcome::failed);
+    EXPECT_NE(log.find("Corvale: extraction run failed: the run broke a promise"), std::string::npos) << log;
 }
 
 class PasswordRunTest : public AppDelegateTest {

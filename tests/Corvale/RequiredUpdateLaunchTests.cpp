@@ -12,6 +12,7 @@
 #include "tests/Corvale/LocalHttpsServer.h"
 #include "tests/support/ZipBuilder.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -109,6 +110,32 @@ TEST_F(RequiredUpdateLaunchTest, AUserLaunchShowsTheRequiredUpdateWindowAndAHand
 
     delegate->requiredUpdateWindow()->window()->quitButton()->click();
     EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(RequiredUpdateLaunchTest, AMinimisedRequiredUpdateWindowComesBackForAHandOffOrASecondLaunch)
+{
+    server.setAnswer(LocalHttpsServer::Answer {200, requiredDocument, {}});
+    delegate->applicationDidFinishLaunching();
+    ASSERT_TRUE(waitUntil([&] { return delegate->requiredUpdateWindow() != nullptr; }));
+    QWidget* window = delegate->requiredUpdateWindow()->window();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+
+    window->showMinimized();
+    ASSERT_TRUE(window->isMinimized());
+    delegate->openURLs({handOff()});
+    ASSERT_TRUE(waitUntil([&] { return !window->isMinimized(); })) << "a hand-off brings it back";
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return delegate->activeExtractions() == 0; }));
+
+    window->showMinimized();
+    delegate->reopen();
+    EXPECT_FALSE(window->isMinimized()) << "a second launch brings it back";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(visibleWindows<RequiredUpdateWindow>().size(), 1);
+
+    const QString folder = test::screenshotFolder(QStringLiteral(CORVALE_SCREENSHOT_FOLDER));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("required-update-after-minimise.png"))));
 }
 
 TEST_F(RequiredUpdateLaunchTest, AVerdictAfterTheInformationWindowShowsTakesItsPlace)
