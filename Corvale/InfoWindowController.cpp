@@ -6,6 +6,7 @@
 #include "Controls/RoleLabel.h"
 #include "Controls/TintedImageView.h"
 #include "Corvale/StatusBox.h"
+#include "Corvale/WindowFit.h"
 #include "Platform/Core/DisplayVersion.h"
 #include "Platform/Gui/Fonts.h"
 #include "Platform/Gui/TemplateIcon.h"
@@ -19,8 +20,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace corvale {
 
@@ -28,12 +33,38 @@ namespace {
 
 constexpr int textWidth = 380;
 constexpr int statusTextWidth = 324;
+// What the window takes beside the text column: its margins, the icon and the gap after it.
+constexpr int footerAllowance = 32 + 96 + 24 + 32;
 
-RoleLabel* wrappingLabel(const QString& text, const QFont& font, Colors::Role role, int maximumWidth, QWidget* parent)
+// Forgets every size cached below `layout`. A layout drops only its own when asked, and the
+// items of the boxes inside it keep the sizes they answered before a text changed until the
+// event loop comes round to them.
+void invalidateAll(QLayout* layout)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QLayout* nested = item->layout()) {
+            invalidateAll(nested);
+        } else if (QWidget* widget = item->widget(); widget && widget->layout()) {
+            invalidateAll(widget->layout());
+            widget->updateGeometry();
+        }
+        item->invalidate();
+    }
+    layout->invalidate();
+}
+
+// A wrapped label's size hint guesses a width and a height, and the layouts here, which align
+// their items, give it that height whatever its real width: a larger font or a longer text
+// is then clipped. At a fixed width its height is known, and given as fixed.
+void fitHeight(RoleLabel* label) { label->setFixedHeight(std::max(0, label->heightForWidth(label->width()))); }
+
+RoleLabel* wrappingLabel(const QString& text, const QFont& font, Colors::Role role, int width, QWidget* parent)
 {
     auto* label = new RoleLabel(text, font, role, parent);
     label->setWordWrap(true);
-    label->setMaximumWidth(maximumWidth);
+    label->setFixedWidth(width);
+    fitHeight(label);
     return label;
 }
 
@@ -58,7 +89,16 @@ InfoWindowController::InfoWindowController(const ServiceRegistration& job, Bundl
     layout->setContentsMargins(0, 0, 0, 0);
     if (menuBar)
         layout->setMenuBar(menuBar(window_.get()));
-    layout->addWidget(buildContent());
+    // At a large desktop font the content can be taller than the screen: it then scrolls
+    // under the menu, and the window never reaches past the screen's edge.
+    scroller_ = new QScrollArea(window_.get());
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller_->setWidgetResizable(true);
+    scroller_->setWidget(buildContent());
+    scroller_->viewport()->setAutoFillBackground(false);
+    scroller_->widget()->setAutoFillBackground(false);
+    layout->addWidget(scroller_);
     refreshStatus();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window_->move(screen->availableGeometry().center() - window_->rect().center());
@@ -119,6 +159,9 @@ QWidget* InfoWindowController::buildContent()
     footer_->supportLink()->setFocusPolicy(Qt::NoFocus);
     footer_->supportLink()->setToolTip(bundle_.supportPageURL());
     connect(footer_->supportLink(), &QAbstractButton::clicked, this, &InfoWindowController::openSupport);
+    // The credit line is one line: the column widens for it rather than cut its end, unless
+    // the screen is too narrow for it at a large font.
+    footer_->setMinimumWidth(std::min(footer_->sizeHint().width(), WindowFit::room(nullptr).width() - footerAllowance));
     column->addWidget(footer_, 0, Qt::AlignLeft);
 
     row->addLayout(column);
@@ -140,7 +183,6 @@ QWidget* InfoWindowController::buildStatusBox()
     texts->setSpacing(0);
     statusTitle_ = new RoleLabel(QString(), Fonts::sized(13, QFont::DemiBold), Colors::Role::label, box);
     statusText_ = wrappingLabel(QString(), Fonts::sized(12), Colors::Role::secondaryLabel, statusTextWidth, box);
-    statusText_->setFixedWidth(statusTextWidth);
     texts->addWidget(statusTitle_);
     texts->addSpacing(4);
     texts->addWidget(statusText_);
@@ -193,9 +235,26 @@ void InfoWindowController::refreshStatus()
     statusIcon_->setTint(words.ready ? Colors::Role::systemGreen : Colors::Role::systemOrange);
     statusTitle_->setText(words.title);
     statusText_->setText(words.text);
-    // The window is as large as its content, which a longer status text makes taller.
-    window_->layout()->activate();
-    window_->setFixedSize(window_->sizeHint());
+    fitHeight(statusText_);
+    fitToContent();
+}
+
+void InfoWindowController::fitToContent()
+{
+    // The window is as large as its content, which a longer status text makes taller; what
+    // the screen has no room for scrolls.
+    // Measured as the style will draw it: before it is polished, a widget's size hint is not
+    // the one it will have on screen.
+    window_->ensurePolished();
+    QWidget* content = scroller_->widget();
+    invalidateAll(content->layout());
+    content->layout()->activate();
+    const QSize room = WindowFit::room(window_.get());
+    const int menuHeight = window_->layout()->menuBar() ? window_->layout()->menuBar()->sizeHint().height() : 0;
+    QSize size = content->sizeHint() + QSize(0, menuHeight);
+    if (size.height() > room.height())
+        size.rwidth() += scroller_->verticalScrollBar()->sizeHint().width();
+    window_->setFixedSize(size.boundedTo(room));
 }
 
 void InfoWindowController::openSettings()

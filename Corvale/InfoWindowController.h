@@ -13,6 +13,7 @@
 class QLabel;
 class QMenuBar;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 
 namespace corvale {
@@ -41,6 +42,7 @@ public:
     ~InfoWindowController() override;
 
     QWidget* window() const { return window_.get(); }
+    QScrollArea* scroller() const { return scroller_; }
     TintedImageView* statusIcon() const { return statusIcon_; }
     RoleLabel* statusTitle() const { return statusTitle_; }
     RoleLabel* statusText() const { return statusText_; }
@@ -61,11 +63,13 @@ public:
 private:
     QWidget* buildContent();
     QWidget* buildStatusBox();
+    void fitToContent();
 
     const ServiceRegistration& job_;
     BundleInfo bundle_;
     std::function<void()> registerAgain_;
     std::unique_ptr<QWidget> window_;
+    QScrollArea* scroller_ = nullptr;
     TintedImageView* statusIcon_ = nullptr;
     RoleLabel* statusTitle_ = nullptr;
     RoleLabel* statusText_ = nullptr;

@@ -9,7 +9,8 @@ namespace corvale {
 
 // The small panel in front while an extraction works: the text, shortened in its middle so
 // that the start and the extension of a long name stay, above an indeterminate bar. It has
-// no close button and cannot be closed by the user; the run closes it.
+// no close button and cannot be closed by the user; the run closes it. It is 360 × 90 at
+// the standard text size and grows with a larger one.
 class ProgressWindow : public QWidget {
     Q_OBJECT
 

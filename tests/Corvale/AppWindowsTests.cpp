@@ -15,10 +15,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -137,6 +140,74 @@ void shoot(QWidget& window, const QString& name, bool dark)
     ASSERT_TRUE(image.save(path)) << path.toStdString();
     EXPECT_EQ(image.pixelColor(2, 2), scheme(dark).color(QPalette::Window)) << name.toStdString();
     window.hide();
+}
+
+TEST(InfoWindow, TheFooterShowsItsWholeLineAndRegisterAgainLeavesNoTextClipped)
+{
+    SettableJob job;
+    job.current = Status::notRegistered;
+    InfoWindowController controller(job, sampleBundle, [&] { job.current = Status::enabled; });
+    controller.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    EXPECT_GE(controller.scroller()->viewport()->height(), controller.scroller()->widget()->height()) << "a fresh window fits its content";
+    RoleLabel* rest = controller.footer()->creditRest();
+    EXPECT_GE(rest->width(), rest->fontMetrics().horizontalAdvance(rest->text())) << "“Support me on” stays whole at the default size";
+    controller.settingsButton()->click();
+    ASSERT_EQ(controller.statusTitle()->text(), "Ready to use");
+    RoleLabel* text = controller.statusText();
+    EXPECT_TRUE(test::waitUntil([&] { return text->height() >= text->heightForWidth(text->width()); }, 5000))
+        << "the longer text fits without waiting for the next refresh";
+    EXPECT_TRUE(test::waitUntil([&] { return controller.scroller()->viewport()->height() >= controller.scroller()->widget()->height(); }, 5000))
+        << "nothing to scroll at this size";
+}
+
+// The desktop's font for as long as it lives.
+class DesktopFont {
+public:
+    explicit DesktopFont(int pointSize) : before_(QApplication::font())
+    {
+        QFont font = before_;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+    }
+    ~DesktopFont() { QApplication::setFont(before_); }
+
+private:
+    QFont before_;
+};
+
+TEST(AppWindows, AtTwentyPointsNoWindowIsLargerThanTheScreenAndTheProgressPanelGrows)
+{
+    const DesktopFont large(20);
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    SettableJob job;
+    InfoWindowController info(job, sampleBundle, {});
+    shoot(*info.window(), QStringLiteral("info-20pt"), false);
+    EXPECT_LE(info.window()->height(), screen.height());
+    EXPECT_LE(info.window()->width(), screen.width());
+    // What does not fit scrolls: the footer stays within reach.
+    EXPECT_GT(info.scroller()->widget()->height(), info.scroller()->viewport()->height());
+    EXPECT_TRUE(info.scroller()->widget()->isAncestorOf(info.footer()));
+
+    const QString text = QStringLiteral("Extracting “Quarterly Reports 2026.zip”…");
+    ProgressWindow progress(text);
+    EXPECT_EQ(progress.label()->text(), text) << "the name fits whole";
+    EXPECT_GT(progress.width(), ProgressWindow::contentSize.width());
+    EXPECT_GT(progress.height(), ProgressWindow::contentSize.height());
+    EXPECT_LE(progress.width(), screen.width());
+    progress.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+    EXPECT_TRUE(progress.rect().contains(progress.bar()->geometry())) << "the bar is not pushed out by the taller text";
+    EXPECT_TRUE(progress.rect().contains(progress.label()->geometry()));
+    progress.hide();
+    shoot(progress, QStringLiteral("progress-20pt"), false);
+}
+
+TEST(AppWindows, TheProgressPanelStaysInFrontOfTheOtherWindows)
+{
+    ProgressWindow progress(QStringLiteral("Extracting “a.zip”…"));
+    EXPECT_TRUE(progress.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(progress.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
 TEST(AppWindows, Screenshots)
