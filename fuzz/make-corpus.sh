@@ -10,3 +10,8 @@ mkdir -p "$output"
 # Some of libarchive's own writers (used only to make seeds) trip ASan's string checks and
 # leak a few bytes; neither says anything about our code.
 ASAN_OPTIONS=replace_str=0:detect_leaks=0 "$build/fuzz/corvale-fuzz-corpus" "$output" 2>/dev/null
+# Seeds written by hand for the targets whose inputs are text rather than archives.
+for folder in "$(dirname "$0")"/seeds/*/; do
+  mkdir -p "$output/$(basename "$folder")"
+  cp "$folder"* "$output/$(basename "$folder")/"
+done
