@@ -17,10 +17,16 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace corvale {
 namespace {
@@ -225,6 +231,87 @@ TEST_F(RequiredUpdateWindowTest, NamesTheVersionAndHasNoCloseButton)
     EXPECT_EQ(window.downloadLink()->text(), QStringLiteral("Download the update from the website"));
     EXPECT_EQ(window.downloadLink()->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(window.downloadHint()->isHidden());
+}
+
+TEST_F(RequiredUpdateWindowTest, TheServersTextsCannotDisturbTheWindowsOwn)
+{
+    const QChar rightToLeftOverride(0x202E), popFormatting(0x202C), rightToLeftIsolate(0x2067), popIsolate(0x2069);
+    const auto hasDirectionControls = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) {
+            return (c.unicode() >= 0x202A && c.unicode() <= 0x202E) || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
+        });
+    };
+    {
+        // An override in the version would turn the rest of our sentence around.
+        Required required = sampleRequired({});
+        required.latestVersion = QStringLiteral("1.4") + rightToLeftOverride + QStringLiteral("evil") + rightToLeftIsolate;
+        auto controller = makeController(required, noFramework);
+        EXPECT_EQ(controller->window()->explanation()->text(),
+                  QStringLiteral("This version has an important problem, fixed in an update. To keep using Corvale, install version 1.4evil (131)."));
+    }
+    {
+        // A right-to-left version is set apart, so that it keeps to its own place.
+        Required required = sampleRequired({});
+        required.latestVersion = QStringLiteral("גרסה");
+        auto controller = makeController(required, noFramework);
+        const QString text = controller->window()->explanation()->text();
+        EXPECT_TRUE(text.contains(QChar(0x2068) + QStringLiteral("גרסה (131)") + popIsolate)) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(popIsolate + QStringLiteral(".")));
+    }
+    {
+        // No version: no double space.
+        Required required = sampleRequired({});
+        required.latestVersion.clear();
+        auto controller = makeController(required, noFramework);
+        EXPECT_EQ(controller->window()->explanation()->text(),
+                  QStringLiteral("This version has an important problem, fixed in an update. To keep using Corvale, install version 131."));
+    }
+    const QList<Line> lines = renderedLines({Release {QStringLiteral("2") + rightToLeftOverride + QStringLiteral(".0"), 140, true,
+                                                      QStringLiteral("- Fixed ") + rightToLeftOverride + QStringLiteral("this") + popFormatting}});
+    ASSERT_EQ(lines.size(), 2);
+    for (const Line& line : lines)
+        EXPECT_FALSE(hasDirectionControls(line.text)) << line.text.toStdString();
+    EXPECT_EQ(lines[0].text, QStringLiteral("Version 2.0 (140)  CRITICAL"));
+    EXPECT_EQ(lines[1].text, QStringLiteral("•  Fixed this"));
+}
+
+TEST_F(RequiredUpdateWindowTest, AVeryLongVersionIsShortenedInItsMiddleAndUnbreakableNotesWrap)
+{
+    Required required = sampleRequired({Release {QStringLiteral("1.4"), 131, false, QString(400, QLatin1Char('x'))}});
+    required.latestVersion = QStringLiteral("1.4-") + QString(300, QLatin1Char('7'));
+    auto controller = makeController(required, noFramework);
+    RequiredUpdateWindow& window = *controller->window();
+    const QString text = window.explanation()->text();
+    EXPECT_TRUE(text.contains(QChar(0x2026))) << "elided, not cut at both edges";
+    EXPECT_TRUE(text.startsWith(QStringLiteral("This version has an important problem"))) << "our words stay";
+    EXPECT_TRUE(text.endsWith(QStringLiteral("(131)."))) << "the build stays";
+    EXPECT_EQ(window.explanation()->toolTip(), QStringLiteral("1.4-") + QString(300, QLatin1Char('7')) + QStringLiteral(" (131)"));
+    EXPECT_EQ(window.width(), RequiredUpdateWindow::stackWidth + 64) << "the window keeps its width";
+    for (const QString& word : text.split(QLatin1Char(' ')))
+        EXPECT_LE(window.explanation()->fontMetrics().horizontalAdvance(word), RequiredUpdateWindow::stackWidth) << word.toStdString();
+
+    // The notes' one long word wraps inside the box instead of running out of it.
+    QTextDocument document;
+    ReleaseNotes::render(document, required.releases, Qt::red);
+    document.setTextWidth(RequiredUpdateWindow::stackWidth);
+    EXPECT_LE(document.idealWidth(), RequiredUpdateWindow::stackWidth);
+    EXPECT_GT(document.lastBlock().layout()->lineCount(), 1);
+}
+
+TEST_F(RequiredUpdateWindowTest, AtTwentyPointsTheWindowFitsTheScreen)
+{
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSize(20);
+    QApplication::setFont(large);
+    auto controller = makeController(sampleRequired(longNotes()), noFramework);
+    RequiredUpdateWindow& window = *controller->window();
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const QSize size = window.size();
+    controller.reset();
+    QApplication::setFont(before);
+    EXPECT_LE(size.height(), screen.height());
+    EXPECT_LE(size.width(), screen.width());
 }
 
 TEST_F(RequiredUpdateWindowTest, WithoutReleasesTheButtonsFollowTheExplanation)
