@@ -174,6 +174,8 @@ void AppDelegate::showRequiredUpdate(const UpdateGate::Required& required)
 
 void AppDelegate::openURLs(const QStringList& urls)
 {
+    if (urls.isEmpty())
+        return;
     const bool launchedForThese = std::exchange(awaitingBusRequest_, false);
     for (const QString& url : urls)
         handleHandOffURL(url);

@@ -9,7 +9,7 @@
 set -euo pipefail
 bundle=$(cd "$1" && pwd)
 timings=${2:-}
-for tool in xvfb-run xdotool dbus-daemon gdbus zip; do
+for tool in xvfb-run xdotool dbus-daemon gdbus busctl zip; do
     command -v $tool > /dev/null || { echo "SKIP: $tool missing"; exit 0; }
 done
 work=$(mktemp -d)
@@ -20,6 +20,10 @@ echo "top" > "$work/src/top.txt"
 echo "read me" > "$work/src/docs/readme.txt"
 archive="$work/Q3 & Q4 #1.zip"
 (cd "$work/src" && zip -qr "$archive" .)
+# 5,000 top-level files with 60-character names: a selection of all of them makes a hand-off
+# URL of about 300 KB, more than twice what one program argument may hold.
+mkdir -p "$work/holiday" "$work/out holiday"
+(cd "$work/holiday" && for i in $(seq -w 0 4999); do : > "$i a photo from the summer holiday with a long name.jpeg"; done && zip -q0r "$work/holiday.zip" .)
 cat > "$work/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -53,7 +57,7 @@ cleanup() {
     [ -n "\$app" ] && kill \$app 2> /dev/null
     # The agent is the bus's child; it would end by itself after its idle delay.
     agentPid=\$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.GetConnectionUnixProcessID \$agent 2> /dev/null | tr -dc 0-9)
+        --method org.freedesktop.DBus.GetConnectionUnixProcessID \$agent 2> /dev/null | sed -n 's/.*uint32 \([0-9]*\).*/\1/p')
     [ -n "\$agentPid" ] && kill \$agentPid 2> /dev/null
     kill \$daemon 2> /dev/null
     wait 2> /dev/null
@@ -138,6 +142,30 @@ for _ in \$(seq 300); do [ -f "$work/out first/Q3 & Q4 #1/docs/readme.txt" ] && 
 cmp -s "$work/src/docs/readme.txt" "$work/out first/Q3 & Q4 #1/docs/readme.txt" || fail "contents differ"
 sleep 0.5
 kill -0 \$app 2> /dev/null || fail "a user launch ended while its window was showing"
+
+# The whole holiday selected, with the application not running: the bus starts it for the
+# agent's Open, and the URL travels whole in the message.
+kill \$app; wait \$app 2> /dev/null; app=""
+for _ in \$(seq 100); do bus NameHasOwner com.ostrevan.corvale | grep -q false && break; sleep 0.1; done
+grep -q '^Exec=".*/bin/corvale" "--gapplication-service"\$' "$work/data/dbus-1/services/com.ostrevan.corvale.service" \
+    || fail "application service file: \$(cat "$work/data/dbus-1/services/com.ostrevan.corvale.service")"
+items=()
+for name in "$work/holiday"/*; do items+=("\$(basename "\$name")"); done
+[ \${#items[@]} -eq 5000 ] || fail "the fixture has \${#items[@]} files"
+start=\$(now)
+busctl --address="\$DBUS_SESSION_BUS_ADDRESS" --timeout=120 call \$agent /com/ostrevan/corvale/agent \
+    com.ostrevan.corvale.CorvaleAgentProtocol RequestExtraction sas "$work/holiday.zip" \${#items[@]} "\${items[@]}" \
+    | grep -qx 'b true' || fail "the agent did not answer true for 5,000 items"
+app=\$(bus GetConnectionUnixProcessID com.ostrevan.corvale 2> /dev/null | sed -n 's/.*uint32 \([0-9]*\).*/\1/p')
+[ -n "\$app" ] || fail "the bus did not start the application"
+holiday=\$(panel '^Extract .*holiday\.zip') || fail "no destination panel for 5,000 items"
+echo "5,000 items, application not running: \$(echo "\$(now) - \$start" | bc) s to the panel"
+answer "\$holiday" "$work/out holiday"
+for _ in \$(seq 600); do [ \$(ls "$work/out holiday" | wc -l) -ge 5000 ] && break; sleep 0.1; done
+[ \$(ls "$work/out holiday" | wc -l) -eq 5000 ] || fail "\$(ls "$work/out holiday" | wc -l) of 5,000 items landed"
+for _ in \$(seq 100); do kill -0 \$app 2> /dev/null || break; sleep 0.1; done
+kill -0 \$app 2> /dev/null && fail "a process the bus started for a hand-off stayed after its run"
+app=""
 exit 0
 SESSION
 chmod +x "$work/session.sh"
