@@ -59,9 +59,9 @@ ExtractionReport extractionReport(const std::filesystem::path& archive, const st
 
 ExtractionReport noSuchItemReport(const std::filesystem::path& archive, const std::string& item)
 {
-    // The words corvale-cli says for the same request.
-    return {"No such item in the archive",
-            "Nothing in \u201C" + archive.filename().string() + "\u201D is named \u201C" + item + "\u201D.\n" + couldNotExtractLine(archive),
+    // The words corvale-cli has always said for the same request; the second line already
+    // names the archive.
+    return {"No such item in the archive", "Nothing in \u201C" + archive.filename().string() + "\u201D is named \u201C" + item + "\u201D.",
             std::nullopt};
 }
 

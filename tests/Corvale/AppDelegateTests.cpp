@@ -180,7 +180,7 @@ TEST_F(AppDelegateTest, ItemsThatAllNameNothingAreReportedOnceAndWriteNothing)
     ASSERT_TRUE(alert) << "a request that extracts nothing says so";
     EXPECT_EQ(alert->icon(), QMessageBox::Warning);
     EXPECT_EQ(alert->text(), "No such item in the archive");
-    EXPECT_EQ(alert->informativeText(), "Nothing in “some.zip” is named “nothing/here”.\nCould not extract “some.zip”.");
+    EXPECT_EQ(alert->informativeText(), "Nothing in “some.zip” is named “nothing/here”.");
     EXPECT_TRUE(std::filesystem::is_empty(out));
     alert->button(QMessageBox::Ok)->click();
     ASSERT_TRUE(waitUntil([&] { return terminations == 1; }));

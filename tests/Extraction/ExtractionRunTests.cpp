@@ -192,6 +192,28 @@ TEST_F(ExtractRun, EncryptedSevenZipWithoutTheToolEndsInTheReportAfterOnePasswor
     }
 }
 
+TEST_F(ExtractRun, ItemsThatAllNameNothingAreReportedOnceWhateverTheEngine)
+{
+    ZipBuilder zip;
+    zip.add("docs/a.txt", "a", 8);
+    zip.write(scratch / "some.zip");
+    writeArchive(scratch / "some.tar.gz", ArchiveLayout::tarGz, {ArchiveMember::file("docs/a.txt", "a")});
+    for (const char* name : {"some.zip", "some.tar.gz"}) {
+        interaction.reports.clear();
+        EXPECT_EQ(run(scratch / name, {"nothing/here", "docs/b.txt"}), RunOutcome::failed) << name;
+        ASSERT_EQ(interaction.reports.size(), 1u) << name;
+        EXPECT_EQ(interaction.reports[0].messageText, "No such item in the archive");
+        EXPECT_EQ(interaction.reports[0].informativeText, "Nothing in \u201C" + std::string(name) + "\u201D is named \u201Cnothing/here\u201D.");
+        EXPECT_TRUE(namesIn(dest).empty()) << name;
+        // One item that names something is enough: the others are passed over.
+        interaction.reports.clear();
+        EXPECT_EQ(run(scratch / name, {"nothing/here", "docs/a.txt"}), RunOutcome::completed) << name;
+        EXPECT_TRUE(interaction.reports.empty()) << name;
+        std::filesystem::remove_all(dest);
+        std::filesystem::create_directories(dest);
+    }
+}
+
 TEST_F(ExtractRun, FailuresAreReportedOnceWithTheProgressClosed)
 {
     ZipBuilder zip;
