@@ -187,6 +187,19 @@ TEST_F(AppDelegateTest, ItemsThatAllNameNothingAreReportedOnceAndWriteNothing)
     EXPECT_TRUE(visibleWindows<QMessageBox>().isEmpty()) << "reported once";
 }
 
+TEST_F(AppDelegateTest, AHandOffOfWhatIsNoRegularFileIsReportedBeforeAnythingIsAsked)
+{
+    const auto notAFile = folder("a folder.zip");
+    delegate->openURLs({handOff(notAFile)});
+    QMessageBox* alert = waitForWindow<QMessageBox>();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text(), QString::fromStdString("\u201C" + notAFile.string() + "\u201D is not a regular file"));
+    EXPECT_EQ(alert->informativeText(), "Could not extract “a folder.zip”.");
+    EXPECT_TRUE(visibleWindows<DestinationPanel>().isEmpty()) << "no folder is asked for";
+    alert->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(waitUntil([&] { return terminations == 1; }));
+}
+
 TEST_F(AppDelegateTest, ThirtyHandOffsInOneCallRunAFewAtATimeAndNoneIsLost)
 {
     QStringList urls;
