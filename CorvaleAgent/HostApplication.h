@@ -9,7 +9,7 @@ namespace corvale {
 // The copy of the application the agent hands extractions to.
 struct HostApplication {
     QString path;        // Corvale.app, or the desktop entry that named the application
-    QString executable;  // what is started with the hand-off URL
+    QString executable;  // its program; the bus starts it for a hand-off, as its registration says
 
     // The bundle three levels above the agent's own executable when that folder's extension
     // is exactly "app"; otherwise the application's desktop entry in the XDG data folders;
