@@ -357,14 +357,16 @@ TEST_F(UpdateGateServerTest, FifteenSecondsBoundTheWholeRequestNotTheSilenceBetw
     server.setTrickle(40ms);
     server.setAnswer(answer(requiredDocument));
     auto gate = makeGate(QStringLiteral("119"));
+    bool ended = false;
+    QObject::connect(gate.get(), &UpdateGate::firstCheckEnded, &context, [&ended] { ended = true; });
     gate->start();
     ASSERT_TRUE(eventually([&] { return server.requests().size() == 1; }));
     settle();
     clock.advance(UpdateGate::requestTimeout - 1ms);
     settle();
-    EXPECT_FALSE(firstCheckAnswered(*gate, 0ms)) << "the answer is still coming";
+    EXPECT_FALSE(ended) << "the answer is still coming";
     clock.advance(1ms);
-    ASSERT_TRUE(eventually([&] { return firstCheckAnswered(*gate, 0ms); })) << "given up at its limit";
+    ASSERT_TRUE(eventually([&] { return ended; })) << "given up at its limit";
     EXPECT_FALSE(gate->required()) << "half a document decides nothing";
     ASSERT_TRUE(eventually([&] { return nextCheckScheduled(); })) << "the six-hourly checks go on";
 }
