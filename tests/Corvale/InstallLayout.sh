@@ -29,7 +29,7 @@ grep -qx 'DBusActivatable=true' "$app" || fail "the application is not D-Bus act
 [ -f "$prefix/lib/corvale/share/corvale/com.ostrevan.corvale.service" ] || fail "no application service description in the bundle"
 service="$prefix/share/dbus-1/services/com.ostrevan.corvale.service"
 grep -qx 'Name=com.ostrevan.corvale' "$service" || fail "the installed application service: $(cat "$service")"
-grep -qx "Exec=\"$prefix/lib/corvale/bin/corvale\" --gapplication-service" "$service" || fail "the installed service's Exec: $(cat "$service")"
+grep -qx "Exec=$prefix/lib/corvale/bin/corvale --gapplication-service" "$service" || fail "the installed service's Exec: $(cat "$service")"
 for entry in "$prefix"/share/applications/*.desktop; do
     program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry" | head -1)
     PATH="$prefix/bin" command -v "$program" > /dev/null || fail "$entry: $program is not on the installed PATH"
