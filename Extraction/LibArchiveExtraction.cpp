@@ -95,7 +95,7 @@ public:
         for (;;) {
             throwIfCancelled(progress_);
             struct archive_entry* entry = nullptr;
-            const int result = archive_read_next_header(handle_, &entry);
+            const int result = readNextHeader(handle, &entry);
             if (result == ARCHIVE_EOF)
                 break;
             if (result < ARCHIVE_WARN || !entry)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ArchiveCore/CompressedInput.h"
+#include "ArchiveCore/StreamDecoder.h"
+
+#include <atomic>
+#include <memory>
+
+struct inflate_state;
+
+namespace corvale {
+
+// gzip through ISA-L's inflate. Members follow one another as libarchive reads them: a
+// member starts wherever a header that libarchive would accept starts, and anything else
+// after a member ends the stream quietly. Each member's trailer is checked, CRC-32 and
+// length, which libarchive's filter leaves unchecked.
+class GzipDecoder final : public StreamDecoder {
+public:
+    static constexpr std::size_t blockSize = 65536;
+
+    explicit GzipDecoder(CompressedInput input);
+    ~GzipDecoder() override;
+
+    Step decode(std::span<std::uint8_t> out) override;
+    std::size_t filterBlockSize() const override { return blockSize; }
+    std::optional<std::int64_t> streamTime() const override;
+
+private:
+    enum class Header { member, end, truncated };
+    Header readHeader();
+
+    CompressedInput input_;
+    std::unique_ptr<inflate_state> state_;
+    bool inMember_ = false;
+    bool ended_ = false;
+    std::uint64_t produced_ = 0;
+    std::atomic<std::uint32_t> headerTime_ {0};
+};
+
+}  // namespace corvale

@@ -1,0 +1,71 @@
+#include "ArchiveCore/XzDecoder.h"
+
+namespace corvale {
+
+namespace {
+
+// libarchive's limit for untrusted dictionary sizes.
+constexpr std::uint64_t memoryLimit = 1u << 30;
+
+// libarchive's own words for liblzma's answers.
+const char* textOf(lzma_ret result)
+{
+    switch (result) {
+    case LZMA_MEM_ERROR: return "Lzma library error: Cannot allocate memory";
+    case LZMA_MEMLIMIT_ERROR: return "Lzma library error: Out of memory";
+    case LZMA_FORMAT_ERROR: return "Lzma library error: format not recognized";
+    case LZMA_OPTIONS_ERROR: return "Lzma library error: Invalid options";
+    case LZMA_DATA_ERROR: return "Lzma library error: Corrupted input data";
+    case LZMA_BUF_ERROR: return "Lzma library error:  No progress is possible";
+    default: return "Lzma decompression failed:  Unknown error";
+    }
+}
+
+lzma_ret startDecoder(lzma_stream& stream, unsigned threads)
+{
+    if (threads <= 1)
+        return lzma_stream_decoder(&stream, memoryLimit, LZMA_CONCATENATED);
+    lzma_mt options {};
+    options.flags = LZMA_CONCATENATED;
+    options.threads = threads;
+    options.memlimit_threading = XzDecoder::threadingMemory;
+    options.memlimit_stop = memoryLimit;
+    return lzma_stream_decoder_mt(&stream, &options);
+}
+
+}  // namespace
+
+XzDecoder::XzDecoder(CompressedInput input, unsigned threads) : input_(std::move(input)), started_(startDecoder(stream_, threads)) {}
+
+XzDecoder::~XzDecoder() { lzma_end(&stream_); }
+
+StreamDecoder::Step XzDecoder::decode(std::span<std::uint8_t> out)
+{
+    if (started_ != LZMA_OK)
+        return fail(0, textOf(started_));
+    if (ended_)
+        return {0, Status::end};
+    stream_.next_out = out.data();
+    stream_.avail_out = out.size();
+    while (stream_.avail_out > 0) {
+        if (stream_.avail_in == 0) {
+            // liblzma holds on to these bytes until it has taken them all; the input's
+            // buffer stays put until then.
+            const std::span<const std::uint8_t> in = input_.available();
+            stream_.next_in = in.data();
+            stream_.avail_in = in.size();
+            input_.take(in.size());
+        }
+        const lzma_ret result = lzma_code(&stream_, stream_.avail_in == 0 ? LZMA_FINISH : LZMA_RUN);
+        const std::size_t filled = out.size() - stream_.avail_out;
+        if (result == LZMA_STREAM_END) {
+            ended_ = true;
+            return {filled, Status::end};
+        }
+        if (result != LZMA_OK)
+            return fail(filled, textOf(result));
+    }
+    return {out.size(), Status::more};
+}
+
+}  // namespace corvale
