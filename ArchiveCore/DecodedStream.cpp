@@ -42,23 +42,34 @@ int suggestedFilter(const std::uint8_t* start, std::size_t size)
     return ARCHIVE_FILTER_NONE;
 }
 
+struct FirstFilter {
+    int code = ARCHIVE_FILTER_NONE;
+    std::optional<std::int64_t> rawTime;
+};
+
 // The filter libarchive itself puts first on the file, after weighing every filter's claim:
-// ours decode only what libarchive would decode with the same filter.
-int firstFilter(const std::filesystem::path& path)
+// ours decode only what libarchive would decode with the same filter. With it, what that
+// filter tells of a raw stream's member: gzip's filter gives the time of the last header it
+// has read by then, which depends on how far libarchive's other filters looked ahead, so
+// only libarchive can say.
+FirstFilter firstFilter(const std::filesystem::path& path)
 {
+    FirstFilter found;
     struct archive* probe = archive_read_new();
     if (!probe)
-        return ARCHIVE_FILTER_NONE;
+        return found;
     archive_read_support_filter_all(probe);
     archive_read_support_format_raw(probe);
-    int code = ARCHIVE_FILTER_NONE;
     if (archive_read_open_filename(probe, path.c_str(), 65536) == ARCHIVE_OK) {
         const int filters = archive_filter_count(probe);
         if (filters >= 2)
-            code = archive_filter_code(probe, filters - 2);
+            found.code = archive_filter_code(probe, filters - 2);
+        struct archive_entry* entry = nullptr;
+        if (filters == 2 && archive_read_next_header(probe, &entry) == ARCHIVE_OK && archive_entry_mtime_is_set(entry))
+            found.rawTime = static_cast<std::int64_t>(archive_entry_mtime(entry));
     }
     archive_read_free(probe);
-    return code;
+    return found;
 }
 
 std::unique_ptr<StreamDecoder> decoderFor(int filter, CompressedInput input, std::size_t threads)
@@ -100,17 +111,24 @@ std::unique_ptr<DecodedStream> DecodedStream::forFile(const std::filesystem::pat
             return nullptr;
         std::uint8_t start[6] = {};
         const int suggested = suggestedFilter(start, file->readAt(0, start, sizeof start));
-        if (suggested == ARCHIVE_FILTER_NONE || firstFilter(path) != suggested)
+        if (suggested == ARCHIVE_FILTER_NONE)
+            return nullptr;
+        const FirstFilter first = firstFilter(path);
+        if (first.code != suggested)
             return nullptr;
         const std::size_t threads = parallelThreadCount();
-        return std::make_unique<DecodedStream>(decoderFor(suggested, CompressedInput(std::move(*file)), threads), threads > 1);
+        return std::make_unique<DecodedStream>(decoderFor(suggested, CompressedInput(std::move(*file)), threads), threads > 1,
+                                               first.rawTime);
     } catch (const std::exception&) {
         // Whatever stops us here stops libarchive too, which then says so in its own words.
         return nullptr;
     }
 }
 
-DecodedStream::DecodedStream(std::unique_ptr<StreamDecoder> decoder, bool ahead) : decoder_(std::move(decoder)), ahead_(ahead) {}
+DecodedStream::DecodedStream(std::unique_ptr<StreamDecoder> decoder, bool ahead, std::optional<std::int64_t> rawTime)
+    : decoder_(std::move(decoder)), ahead_(ahead), rawTime_(rawTime)
+{
+}
 
 DecodedStream::~DecodedStream() { stop(); }
 
@@ -132,8 +150,8 @@ void DecodedStream::completeRawEntry(struct archive* handle, struct archive_entr
     // libarchive asks the filter nearest the format; past our stream that is one of its own.
     if (archive_format(handle) != ARCHIVE_FORMAT_RAW || archive_filter_count(handle) != 1)
         return;
-    if (const std::optional<std::int64_t> time = decoder_->streamTime())
-        archive_entry_set_mtime(entry, static_cast<time_t>(*time), 0);
+    if (rawTime_)
+        archive_entry_set_mtime(entry, static_cast<time_t>(*rawTime_), 0);
 }
 
 void DecodedStream::produce(Piece& piece)

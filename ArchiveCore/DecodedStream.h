@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -28,8 +29,9 @@ public:
     // libarchive would decode with one of these filters first, or it is no regular file.
     static std::unique_ptr<DecodedStream> forFile(const std::filesystem::path& path);
 
-    // `ahead`: decode on a thread of its own, ahead of libarchive's reads.
-    DecodedStream(std::unique_ptr<StreamDecoder> decoder, bool ahead);
+    // `ahead`: decode on a thread of its own, ahead of libarchive's reads. `rawTime`: what
+    // libarchive's own filter tells of the one member of a raw stream (gzip's header time).
+    DecodedStream(std::unique_ptr<StreamDecoder> decoder, bool ahead, std::optional<std::int64_t> rawTime);
     ~DecodedStream();
     DecodedStream(const DecodedStream&) = delete;
     DecodedStream& operator=(const DecodedStream&) = delete;
@@ -45,11 +47,12 @@ public:
     int finish(struct archive* handle);
 
     // The entry of a raw stream gets what libarchive's own filter would have given it (the
-    // time in gzip's header), unless libarchive decodes a further layer itself.
+    // time in gzip's header), unless libarchive decodes a further layer itself and tells.
     void completeRawEntry(struct archive* handle, struct archive_entry* entry) const;
 
-    // Plain bytes go to libarchive in pieces of this size, a multiple of every filter's block.
-    static constexpr std::size_t pieceSize = 1u << 20;
+    // Plain bytes go to libarchive in pieces of this size, a multiple of every filter's block;
+    // a raw stream's member reaches its reader in blocks of this size.
+    static constexpr std::size_t pieceSize = 512u << 10;
 
     // For tests and comparisons: false lets libarchive decode every stream itself again.
     static void setEnabled(bool enabled);
@@ -71,6 +74,7 @@ private:
 
     std::unique_ptr<StreamDecoder> decoder_;
     bool ahead_;
+    std::optional<std::int64_t> rawTime_;
     std::uint64_t produced_ = 0;
     std::string failure_;
 

@@ -17,12 +17,6 @@ constexpr const char* trailerText = "gzip data is damaged: the CRC-32 or the len
 
 constexpr std::uint8_t flagHeaderCrc = 2, flagExtra = 4, flagName = 8, flagComment = 16, flagsReserved = 0xE0;
 
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
-           static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 constexpr std::uint32_t clampToU32(std::size_t value)
 {
     return static_cast<std::uint32_t>(std::min<std::size_t>(value, std::numeric_limits<std::uint32_t>::max()));
@@ -37,15 +31,6 @@ GzipDecoder::GzipDecoder(CompressedInput input) : input_(std::move(input)), stat
 
 GzipDecoder::~GzipDecoder() = default;
 
-std::optional<std::int64_t> GzipDecoder::streamTime() const
-{
-    // A time of 0 is gzip's "none".
-    const std::uint32_t time = headerTime_.load();
-    if (time == 0)
-        return std::nullopt;
-    return static_cast<std::int64_t>(time);
-}
-
 GzipDecoder::Header GzipDecoder::readHeader()
 {
     // libarchive's rules for a header, step by step: what it would not take as a header is
@@ -54,10 +39,6 @@ GzipDecoder::Header GzipDecoder::readHeader()
     if (p.size() < 10 || p[0] != 0x1f || p[1] != 0x8b || p[2] != 8 || (p[3] & flagsReserved) != 0)
         return Header::end;
     const std::uint8_t flags = p[3];
-    // libarchive's filter reports the time of the last header it has read when the raw
-    // reader asks, which is once its first block is full.
-    if (produced_ < blockSize)
-        headerTime_.store(le32(p.data() + 4));
     std::size_t length = 10;
     if (flags & flagExtra) {
         p = input_.ahead(length + 2);
@@ -119,7 +100,6 @@ StreamDecoder::Step GzipDecoder::decode(std::span<std::uint8_t> out)
         const std::size_t made = outBefore - state_->avail_out;
         input_.take(taken);
         filled += made;
-        produced_ += made;
         if (result == ISAL_INCORRECT_CHECKSUM)
             return fail(filled, trailerText);
         if (result != ISAL_DECOMP_OK)

@@ -3,7 +3,6 @@
 #include "ArchiveCore/CompressedInput.h"
 #include "ArchiveCore/StreamDecoder.h"
 
-#include <atomic>
 #include <memory>
 
 struct inflate_state;
@@ -23,7 +22,6 @@ public:
 
     Step decode(std::span<std::uint8_t> out) override;
     std::size_t filterBlockSize() const override { return blockSize; }
-    std::optional<std::int64_t> streamTime() const override;
 
 private:
     enum class Header { member, end, truncated };
@@ -33,8 +31,6 @@ private:
     std::unique_ptr<inflate_state> state_;
     bool inMember_ = false;
     bool ended_ = false;
-    std::uint64_t produced_ = 0;
-    std::atomic<std::uint32_t> headerTime_ {0};
 };
 
 }  // namespace corvale

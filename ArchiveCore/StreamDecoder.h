@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -33,10 +32,6 @@ public:
     // libarchive's filter hands its bytes out in blocks of this size and drops the block it
     // was filling when the stream fails.
     virtual std::size_t filterBlockSize() const = 0;
-
-    // The time libarchive's filter would give the one member of a raw stream, whole seconds
-    // since 1970 (gzip's header time); none for formats without one.
-    virtual std::optional<std::int64_t> streamTime() const { return std::nullopt; }
 
     const std::string& failure() const { return failure_; }
 
