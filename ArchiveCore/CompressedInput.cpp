@@ -14,6 +14,12 @@ std::span<const std::uint8_t> CompressedInput::available()
     return {buffer_.data() + start_, end_ - start_};
 }
 
+std::span<const std::uint8_t> CompressedInput::availableInBlock(std::size_t block)
+{
+    const std::span<const std::uint8_t> bytes = available();
+    return bytes.first(std::min<std::size_t>(bytes.size(), block - static_cast<std::size_t>(taken_ % block)));
+}
+
 std::span<const std::uint8_t> CompressedInput::ahead(std::size_t count)
 {
     if (end_ - start_ < count)
@@ -21,7 +27,12 @@ std::span<const std::uint8_t> CompressedInput::ahead(std::size_t count)
     return {buffer_.data() + start_, end_ - start_};
 }
 
-void CompressedInput::take(std::size_t count) { start_ += std::min(count, end_ - start_); }
+void CompressedInput::take(std::size_t count)
+{
+    count = std::min(count, end_ - start_);
+    start_ += count;
+    taken_ += count;
+}
 
 bool CompressedInput::atEnd() { return available().empty(); }
 

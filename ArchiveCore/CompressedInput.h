@@ -19,6 +19,9 @@ public:
 
     // The bytes read and not yet taken; empty only at the end of the file.
     std::span<const std::uint8_t> available();
+    // The same, but no further than the next multiple of `block` in the file: what a reader
+    // of the file in blocks of that size would have at hand.
+    std::span<const std::uint8_t> availableInBlock(std::size_t block);
     // At least `count` bytes when the file still has them, fewer only at its end.
     std::span<const std::uint8_t> ahead(std::size_t count);
     void take(std::size_t count);
@@ -32,6 +35,7 @@ private:
     std::vector<std::uint8_t> buffer_;
     std::size_t start_ = 0;
     std::size_t end_ = 0;
+    std::uint64_t taken_ = 0;  // bytes of the file before start_
     bool fileEnded_ = false;
 };
 

@@ -167,13 +167,6 @@ void DecodedStream::produce(Piece& piece)
         step = {0, StreamDecoder::Status::failed};
         failure_ = error.what();
     }
-    if (step.status == StreamDecoder::Status::failed) {
-        // libarchive's filter drops the block it was filling when it fails; so do we, so that
-        // the same bytes reach the reader before the failure.
-        const std::uint64_t block = decoder_->filterBlockSize();
-        const std::uint64_t good = (produced_ + step.size) / block * block;
-        step.size = good > produced_ ? static_cast<std::size_t>(good - produced_) : 0;
-    }
     piece.size = step.size;
     piece.status = step.status;
     produced_ += step.size;

@@ -70,6 +70,13 @@ GzipDecoder::Header GzipDecoder::readHeader()
     return p.size() < length ? Header::truncated : Header::member;
 }
 
+StreamDecoder::Step GzipDecoder::failAt(std::size_t filled, std::size_t made, const char* text)
+{
+    // The block libarchive's filter was filling when this step failed goes.
+    const std::size_t filling = made > 0 ? (filled - 1) / blockSize : filled / blockSize;
+    return fail(filling * blockSize, text);
+}
+
 StreamDecoder::Step GzipDecoder::decode(std::span<std::uint8_t> out)
 {
     std::size_t filled = 0;
@@ -79,7 +86,7 @@ StreamDecoder::Step GzipDecoder::decode(std::span<std::uint8_t> out)
         if (!inMember_) {
             switch (readHeader()) {
             case Header::end: ended_ = true; return {filled, Status::end};
-            case Header::truncated: return fail(filled, truncatedText);
+            case Header::truncated: return failAt(filled, 0, truncatedText);
             case Header::member: break;
             }
             isal_inflate_reset(state_.get());
@@ -88,7 +95,7 @@ StreamDecoder::Step GzipDecoder::decode(std::span<std::uint8_t> out)
         }
         const std::span<const std::uint8_t> in = input_.available();
         if (in.empty())
-            return fail(filled, truncatedText);
+            return failAt(filled, 0, truncatedText);
         state_->next_in = const_cast<std::uint8_t*>(in.data());
         state_->avail_in = clampToU32(in.size());
         state_->next_out = out.data() + filled;
@@ -101,13 +108,13 @@ StreamDecoder::Step GzipDecoder::decode(std::span<std::uint8_t> out)
         input_.take(taken);
         filled += made;
         if (result == ISAL_INCORRECT_CHECKSUM)
-            return fail(filled, trailerText);
+            return failAt(filled, made, trailerText);
         if (result != ISAL_DECOMP_OK)
-            return fail(filled, failedText);
+            return failAt(filled, made, failedText);
         if (state_->block_state == ISAL_BLOCK_FINISH)
             inMember_ = false;
         else if (taken == 0 && made == 0)
-            return fail(filled, failedText);  // input and room, and still no step: never loop on it
+            return failAt(filled, 0, failedText);  // input and room, and still no step: never loop on it
     }
     return {filled, Status::more};
 }

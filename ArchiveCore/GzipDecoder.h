@@ -21,11 +21,12 @@ public:
     ~GzipDecoder() override;
 
     Step decode(std::span<std::uint8_t> out) override;
-    std::size_t filterBlockSize() const override { return blockSize; }
 
 private:
     enum class Header { member, end, truncated };
     Header readHeader();
+    // A failure in the step that brought the output to `filled`, `made` bytes of them.
+    Step failAt(std::size_t filled, std::size_t made, const char* text);
 
     CompressedInput input_;
     std::unique_ptr<inflate_state> state_;

@@ -19,6 +19,11 @@ public:
         end,    // the stream ended after these bytes
         failed  // these bytes are good, then the stream failed: failure() says why
     };
+    // libarchive's filters hand their bytes out in blocks of 64 KiB (gzip, xz) or 128 KiB
+    // (Zstandard), and drop the block they were filling when the stream fails, even one
+    // that the failing step filled. Decoders fail with the bytes before that block, so that
+    // the same bytes reach the reader before the failure. Pieces of a multiple of every
+    // block size keep the blocks where libarchive has them.
     struct Step {
         std::size_t size = 0;
         Status status = Status::more;
@@ -28,10 +33,6 @@ public:
 
     // Fills `out` from its start, wholly unless the stream ends or fails first.
     virtual Step decode(std::span<std::uint8_t> out) = 0;
-
-    // libarchive's filter hands its bytes out in blocks of this size and drops the block it
-    // was filling when the stream fails.
-    virtual std::size_t filterBlockSize() const = 0;
 
     const std::string& failure() const { return failure_; }
 

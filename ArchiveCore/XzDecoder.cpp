@@ -1,9 +1,13 @@
 #include "ArchiveCore/XzDecoder.h"
 
+#include <algorithm>
+
 namespace corvale {
 
 namespace {
 
+// libarchive reads a file in blocks of this size.
+constexpr std::size_t fileBlockSize = 65536;
 // libarchive's limit for untrusted dictionary sizes.
 constexpr std::uint64_t memoryLimit = 1u << 30;
 
@@ -45,25 +49,30 @@ StreamDecoder::Step XzDecoder::decode(std::span<std::uint8_t> out)
         return fail(0, textOf(started_));
     if (ended_)
         return {0, Status::end};
-    stream_.next_out = out.data();
-    stream_.avail_out = out.size();
-    while (stream_.avail_out > 0) {
-        if (stream_.avail_in == 0) {
-            // liblzma holds on to these bytes until it has taken them all; the input's
-            // buffer stays put until then.
-            const std::span<const std::uint8_t> in = input_.available();
-            stream_.next_in = in.data();
-            stream_.avail_in = in.size();
-            input_.take(in.size());
+    // liblzma drops what it decoded in a call that fails; fed as libarchive feeds it (the
+    // file in blocks of 64 KiB, room for one block of output), it fails with the same bytes
+    // out.
+    for (std::size_t window = 0; window < out.size(); window += blockSize) {
+        stream_.next_out = out.data() + window;
+        stream_.avail_out = std::min(blockSize, out.size() - window);
+        while (stream_.avail_out > 0) {
+            if (stream_.avail_in == 0) {
+                // liblzma holds on to these bytes until it has taken them all; the input's
+                // buffer stays put until then.
+                const std::span<const std::uint8_t> in = input_.availableInBlock(fileBlockSize);
+                stream_.next_in = in.data();
+                stream_.avail_in = in.size();
+                input_.take(in.size());
+            }
+            const lzma_ret result = lzma_code(&stream_, stream_.avail_in == 0 ? LZMA_FINISH : LZMA_RUN);
+            const std::size_t filled = static_cast<std::size_t>(stream_.next_out - out.data());
+            if (result == LZMA_STREAM_END) {
+                ended_ = true;
+                return {filled, Status::end};
+            }
+            if (result != LZMA_OK)
+                return fail(window, textOf(result));
         }
-        const lzma_ret result = lzma_code(&stream_, stream_.avail_in == 0 ? LZMA_FINISH : LZMA_RUN);
-        const std::size_t filled = out.size() - stream_.avail_out;
-        if (result == LZMA_STREAM_END) {
-            ended_ = true;
-            return {filled, Status::end};
-        }
-        if (result != LZMA_OK)
-            return fail(filled, textOf(result));
     }
     return {out.size(), Status::more};
 }

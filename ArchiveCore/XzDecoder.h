@@ -22,7 +22,6 @@ public:
     ~XzDecoder() override;
 
     Step decode(std::span<std::uint8_t> out) override;
-    std::size_t filterBlockSize() const override { return blockSize; }
 
 private:
     CompressedInput input_;

@@ -15,7 +15,6 @@ public:
     ~ZstdDecoder() override;
 
     Step decode(std::span<std::uint8_t> out) override;
-    std::size_t filterBlockSize() const override;
 
 private:
     CompressedInput input_;

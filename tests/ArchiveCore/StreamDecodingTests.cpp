@@ -171,8 +171,7 @@ std::vector<Row> tarRows(const std::string& plain, const std::string& zeroPadded
         const std::string at = " (flipped at " + std::to_string(percent) + " %)";
         rows.push_back({"gzip" + at, "a.tar.gz", flipped(gz, gz.size() * percent / 100), Expect::nothingWrongOfOurs});
         rows.push_back({"xz" + at, "a.tar.xz", flipped(xz, xz.size() * percent / 100), Expect::same});
-        // libarchive words some failures of its own filter as a truncation; ours name the check.
-        rows.push_back({"zstd" + at, "a.tar.zst", flipped(zst, zst.size() * percent / 100), Expect::nothingWrongOfOurs});
+        rows.push_back({"zstd" + at, "a.tar.zst", flipped(zst, zst.size() * percent / 100), Expect::same});
     }
     return rows;
 }
