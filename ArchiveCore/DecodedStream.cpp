@@ -156,9 +156,9 @@ void DecodedStream::completeRawEntry(struct archive* handle, struct archive_entr
 
 void DecodedStream::produce(Piece& piece)
 {
-    piece.bytes.resize(pieceSize);
     StreamDecoder::Step step;
     try {
+        piece.bytes.resize(pieceSize);
         step = decoder_->decode(piece.bytes);
         if (step.status == StreamDecoder::Status::failed)
             failure_ = decoder_->failure();
@@ -169,7 +169,6 @@ void DecodedStream::produce(Piece& piece)
     }
     piece.size = step.size;
     piece.status = step.status;
-    produced_ += step.size;
 }
 
 void DecodedStream::decodeAhead()

@@ -75,7 +75,6 @@ private:
     std::unique_ptr<StreamDecoder> decoder_;
     bool ahead_;
     std::optional<std::int64_t> rawTime_;
-    std::uint64_t produced_ = 0;
     std::string failure_;
 
     // Only libarchive's side touches these.
