@@ -37,9 +37,23 @@ lzma_ret startDecoder(lzma_stream& stream, unsigned threads)
     return lzma_stream_decoder_mt(&stream, &options);
 }
 
+// Threads help only where the first block records its compressed size, as `xz -T` writes
+// it; a stream without sizes is decoded one block after another whatever the threads, and
+// the threaded decoder's hand-over between threads only costs time then.
+bool blocksCanBeShared(CompressedInput& input)
+{
+    constexpr std::size_t streamHeader = 12;
+    constexpr std::uint8_t compressedSizePresent = 0x40;
+    const std::span<const std::uint8_t> start = input.ahead(streamHeader + 2);
+    return start.size() == streamHeader + 2 && start[streamHeader] != 0 && (start[streamHeader + 1] & compressedSizePresent) != 0;
+}
+
 }  // namespace
 
-XzDecoder::XzDecoder(CompressedInput input, unsigned threads) : input_(std::move(input)), started_(startDecoder(stream_, threads)) {}
+XzDecoder::XzDecoder(CompressedInput input, unsigned threads)
+    : input_(std::move(input)), started_(startDecoder(stream_, blocksCanBeShared(input_) ? threads : 1))
+{
+}
 
 XzDecoder::~XzDecoder() { lzma_end(&stream_); }
 
