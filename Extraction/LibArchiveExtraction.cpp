@@ -208,6 +208,8 @@ private:
     void handOver(struct archive_entry* entry, Target& target)
     {
         ensureFolder(target.path.parent_path());
+        if (!makeRoomForFile(target.path))
+            return;
         std::vector<std::uint8_t> bytes;
         std::uint64_t copied = 0;
         const BlockWriter hold = [&](std::uint64_t offset, const std::uint8_t* data, std::size_t count) {
@@ -346,6 +348,7 @@ private:
         struct stat info;
         if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return true;
+        waitForWriters();  // files on their way may be going into it
         if (::rmdir(path.c_str()) != 0) {
             ++skipped_;
             return false;

@@ -38,7 +38,9 @@ seconds() {  # wall seconds of one run of a command, its output thrown away
     end=$(date +%s.%N)
     echo "$end - $start" | bc -l
 }
-peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+# Peak resident memory (KiB) of the largest process a command line ran; the line may use the
+# helpers below, which are exported for it.
+peak() { /usr/bin/time -f %M bash -c "$*" 2>&1 >/dev/null | tail -1; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Commands that write into a fresh folder get it as their last argument.
@@ -50,6 +52,8 @@ fresh() {  # fresh NAME COMMAND... : runs COMMAND with an empty folder NAME made
 extract_ours() { "$cli" extract "$1" -C "$2"; }
 extract_bsdtar() { bsdtar -xf "$1" -C "$2"; }
 extract_7zz() { 7zz x -bd -y "-o$2" "$1"; }
+export out cli
+export -f fresh extract_ours extract_bsdtar extract_7zz
 
 # compare LABEL PEER-COMMAND OUR-COMMAND (each one string, run through eval)
 compare() {
@@ -62,8 +66,8 @@ compare() {
     done
     rm -rf "${out:?}/peer" "${out:?}/ours"
     local peakPeer peakOurs
-    peakPeer=$(eval "peak $peer" 2>/dev/null || echo 0)
-    peakOurs=$(eval "peak $ours" 2>/dev/null || echo 0)
+    peakPeer=$(peak "$peer")
+    peakOurs=$(peak "$ours")
     rm -rf "${out:?}/peer" "${out:?}/ours"
     printf '%-44s peer %7.3f s  ours %7.3f s  ratio %5.2fx  peak %4d / %4d MiB\n' "$label" \
         "$(printf '%s\n' "${peers[@]}" | median)" "$(printf '%s\n' "${oursList[@]}" | median)" \

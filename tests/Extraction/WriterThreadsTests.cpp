@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace corvale;
 using namespace corvale::test;
 
@@ -51,12 +54,41 @@ struct Result {
     }
 };
 
-Result extractWith(const RunSetup& setup, const std::filesystem::path& archive, const std::vector<std::string>& items)
+// Files larger than this cannot be written while it holds (0: no limit): a write fails in
+// the middle of the archive, wherever the writer threads are.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        if (limit == 0)
+            return;
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lowered {limit, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+        active_ = true;
+    }
+    ~FileSizeLimit()
+    {
+        if (!active_)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    struct rlimit saved_ {};
+    void (*previous_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+
+Result extractWith(const RunSetup& setup, const std::filesystem::path& archive, const std::vector<std::string>& items, rlim_t sizeLimit)
 {
     SetupFor scope(setup);
     ScratchFolder out;
     Result result;
     try {
+        FileSizeLimit limit(sizeLimit);
         const std::int64_t skipped = extractWithLibArchive(items, archive, out.path(), std::nullopt,
                                                            [&](const std::string& name, bool) { return out.path() / name; });
         result.outcome = "skipped " + std::to_string(skipped);
@@ -66,6 +98,11 @@ Result extractWith(const RunSetup& setup, const std::filesystem::path& archive, 
         result.outcome = std::string("file error: ") + error.code().message();
     }
     result.tree = snapshotOf(out.path());
+    // A folder that no entry records is dated when it was made.
+    for (auto& [path, item] : result.tree) {
+        if (item.kind == 'd')
+            item.mtime = 0;
+    }
     return result;
 }
 
@@ -78,7 +115,7 @@ std::vector<ArchiveMember> manyMembers()
         const std::string name = "set" + std::to_string(folder);
         members.push_back(ArchiveMember::directory(name, someTime + folder));
         for (int file = 0; file < 40; ++file)
-            members.push_back(ArchiveMember::file(name + "/f" + std::to_string(file), textLikeBytes(1000 + 700 * file, folder * 100 + file), someTime));
+            members.push_back(ArchiveMember::file(name + "/f" + std::to_string(file), textLikeBytes(1000 + 700 * (file * 7 % 40), folder * 100 + file), someTime));
         members.push_back(ArchiveMember::symlink(name + "/link", "f1", someTime));
     }
     members.push_back(ArchiveMember::file("set1/f3", "the same path again\n", someTime + 9));
@@ -96,7 +133,7 @@ TEST(WriterThreads, OneThreadOrManyLeaveTheSameTree)
     const std::filesystem::path tar = work / "plain.tar";
     writeArchive(tar, "pax", "", manyMembers());
     const std::string plain = readFile(tar);
-    // A file where a later folder must go: written in order, that folder fails.
+    // A folder where a later file must go: the file is left out, as one thread leaves it.
     std::vector<ArchiveMember> clash = manyMembers();
     clash.insert(clash.begin() + 60, ArchiveMember::file("set1/f20/inner", "x"));
     writeArchive(work / "clash.tar", "pax", "", clash);
@@ -107,23 +144,28 @@ TEST(WriterThreads, OneThreadOrManyLeaveTheSameTree)
         std::string fileName;
         std::string bytes;
         std::vector<std::string> items;
+        rlim_t sizeLimit = 0;
     } rows[] = {
         {"whole tar.gz", "a.tar.gz", gz, {}},
         {"selected items of a tar.xz", "a.tar.xz", xz, {"set2", "set4/f7", "big.bin"}},
         {"tar.zst", "a.tar.zst", zstdFrames(plain, {100000}), {}},
-        {"a clash part-way", "clash.tar.gz", gzipMembers(readFile(work / "clash.tar")), {}},
+        {"a folder where a later file goes", "clash.tar.gz", gzipMembers(readFile(work / "clash.tar")), {}},
         {"gzip cut part-way", "cut.tar.gz", gz.substr(0, gz.size() / 2), {}},
         {"xz damaged part-way", "bad.tar.xz", xz.substr(0, xz.size() / 3) + "damage" + xz.substr(xz.size() / 3 + 6), {}},
+        // The first file over 20,000 bytes fails; smaller ones after it may already be written
+        // by other threads, and go again.
+        {"a write fails part-way", "a.tar.gz", gz, {}, 20000},
+        {"a write fails part-way in selected items", "a.tar.xz", xz, {"set3", "set5"}, 20000},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::filesystem::path archive = work / row.fileName;
         writeFile(archive, row.bytes);
-        const Result reference = extractWith(setups[0], archive, row.items);
+        const Result reference = extractWith(setups[0], archive, row.items, row.sizeLimit);
         EXPECT_FALSE(reference.tree.empty());
         for (const RunSetup& setup : setups) {
             SCOPED_TRACE(setup.name);
-            EXPECT_EQ(extractWith(setup, archive, row.items), reference);
+            EXPECT_EQ(extractWith(setup, archive, row.items, row.sizeLimit), reference);
         }
     }
 }
