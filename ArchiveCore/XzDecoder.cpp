@@ -45,7 +45,7 @@ bool blocksCanBeShared(CompressedInput& input)
     constexpr std::size_t streamHeader = 12;
     constexpr std::uint8_t compressedSizePresent = 0x40;
     const std::span<const std::uint8_t> start = input.ahead(streamHeader + 2);
-    return start.size() == streamHeader + 2 && start[streamHeader] != 0 && (start[streamHeader + 1] & compressedSizePresent) != 0;
+    return start.size() >= streamHeader + 2 && start[streamHeader] != 0 && (start[streamHeader + 1] & compressedSizePresent) != 0;
 }
 
 }  // namespace
