@@ -288,14 +288,21 @@ private:
         waitForWriters();
         if (writers_.hasThreads()) {
             // The outermost folder this makes, so that a failure of an earlier writer can
-            // take it away again.
+            // take it away again. A few steps up are enough for any real archive, and a path
+            // of a hundred thousand folders is not walked up.
+            constexpr int stepsUp = 32;
             std::error_code error;
-            std::filesystem::path outermost;
-            for (std::filesystem::path at = folder; !at.empty() && at != at.parent_path() && !std::filesystem::exists(std::filesystem::symlink_status(at, error));
-                 at = at.parent_path())
-                outermost = at;
+            std::filesystem::path outermost = folder;
+            for (int step = 0; step < stepsUp; ++step) {
+                const std::filesystem::path parent = outermost.parent_path();
+                if (parent.empty() || parent == outermost || knownFolders_.count(parent.native()) ||
+                    std::filesystem::exists(std::filesystem::symlink_status(parent, error)))
+                    break;
+                outermost = parent;
+            }
+            const bool existed = std::filesystem::exists(std::filesystem::symlink_status(folder, error));
             createFolders(folder);
-            if (!outermost.empty())
+            if (!existed)
                 recordWritten(position_, outermost, true);
         } else {
             createFolders(folder);
