@@ -169,8 +169,10 @@ private:
             return;
         }
         // Everything else may depend on what the writers have not written yet: a link to a
-        // file, a folder where a file was, the same path twice.
-        if (target || archive_entry_hardlink(entry))
+        // file, a folder where a file was, the same path twice. A folder clear of them does
+        // not wait.
+        const bool clearFolder = target && type == AE_IFDIR && !pendingAtOrAbove(target->path);
+        if ((target && !clearFolder) || archive_entry_hardlink(entry))
             waitForWriters();
         if (!target) {
             refillLinkedFile(entry);
@@ -242,6 +244,25 @@ private:
         });
     }
 
+    // Whether a file on its way stands at this path or at one of the folders above it; a
+    // path too deep to look through counts as one.
+    bool pendingAtOrAbove(const std::filesystem::path& path) const
+    {
+        if (pendingPaths_.empty())
+            return false;
+        constexpr int stepsUp = 64;
+        std::filesystem::path at = path;
+        for (int step = 0; step < stepsUp; ++step) {
+            if (pendingPaths_.count(at.native()))
+                return true;
+            const std::filesystem::path parent = at.parent_path();
+            if (parent.empty() || parent == at)
+                return false;
+            at = parent;
+        }
+        return true;
+    }
+
     void waitForWriters()
     {
         if (pendingPaths_.empty())
@@ -285,7 +306,8 @@ private:
             return;
         // A file still on its way may stand where a folder is to go: made in order, the
         // folder would fail.
-        waitForWriters();
+        if (pendingAtOrAbove(folder))
+            waitForWriters();
         if (writers_.hasThreads()) {
             // The outermost folder this makes, so that a failure of an earlier writer can
             // take it away again. A few steps up are enough for any real archive, and a path
