@@ -259,7 +259,7 @@ std::vector<ArchiveEntry> listArchive(const std::filesystem::path& path, const A
     for (;;) {
         pollCancellation(flag);
         struct archive_entry* entry = nullptr;
-        const int result = archive_read_next_header(a, &entry);
+        const int result = readNextHeader(handle, &entry);
         if (result == ARCHIVE_EOF) {
             keepDecodedNamesApart(entries, decoded);
             return entries;

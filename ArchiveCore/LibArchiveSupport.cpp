@@ -1,6 +1,7 @@
 #include "ArchiveCore/LibArchiveSupport.h"
 
 #include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/DecodedStream.h"
 #include "ArchiveCore/NotRegularFileError.h"
 #include "ArchiveCore/Utf8Repair.h"
 
@@ -29,10 +30,31 @@ locale_t utf8Locale()
 
 }  // namespace
 
+LibArchiveHandle::LibArchiveHandle(struct archive* handle) : handle_(handle) {}
+
+LibArchiveHandle::LibArchiveHandle(LibArchiveHandle&& other) noexcept : source_(std::move(other.source_)), handle_(other.handle_)
+{
+    other.handle_ = nullptr;
+}
+
 LibArchiveHandle::~LibArchiveHandle()
 {
     if (handle_)
         archive_read_free(handle_);
+}
+
+void LibArchiveHandle::setSource(std::unique_ptr<DecodedStream> source) { source_ = std::move(source); }
+
+int readNextHeader(const LibArchiveHandle& handle, struct archive_entry** entry)
+{
+    const int result = archive_read_next_header(handle.get(), entry);
+    if (!handle.source())
+        return result;
+    if (result == ARCHIVE_EOF)
+        return handle.source()->finish(handle.get());
+    if (*entry && result >= ARCHIVE_WARN)
+        handle.source()->completeRawEntry(handle.get(), *entry);
+    return result;
 }
 
 void throwLibArchiveFailure(struct archive* handle)
@@ -69,7 +91,10 @@ LibArchiveHandle openArchive(const std::filesystem::path& path, bool raw, const 
         archive_read_support_format_raw(a);
     else
         archive_read_support_format_all(a);
-    if (archive_read_open_filename(a, path.c_str(), openBlockSize) != ARCHIVE_OK)
+    // A stream one of our decoders knows reaches libarchive decoded; libarchive reads the rest.
+    handle.setSource(DecodedStream::forFile(path));
+    const int opened = handle.source() ? handle.source()->openIn(a) : archive_read_open_filename(a, path.c_str(), openBlockSize);
+    if (opened != ARCHIVE_OK)
         throwLibArchiveFailure(a);  // the handle is freed as the exception leaves
     return handle;
 }

@@ -8,6 +8,7 @@
 #include <archive_entry.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,23 +17,35 @@ struct archive;
 
 namespace corvale {
 
-// A libarchive read handle, freed when it goes out of scope.
+class DecodedStream;
+
+// A libarchive read handle, freed when it goes out of scope, with the decoded stream it
+// reads from when it has one.
 class LibArchiveHandle {
 public:
-    explicit LibArchiveHandle(struct archive* handle) : handle_(handle) {}
-    LibArchiveHandle(LibArchiveHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    explicit LibArchiveHandle(struct archive* handle);
+    LibArchiveHandle(LibArchiveHandle&& other) noexcept;
     LibArchiveHandle& operator=(LibArchiveHandle&&) = delete;
     LibArchiveHandle(const LibArchiveHandle&) = delete;
     ~LibArchiveHandle();
     struct archive* get() const { return handle_; }
+    DecodedStream* source() const { return source_.get(); }
+    void setSource(std::unique_ptr<DecodedStream> source);
 
 private:
+    std::unique_ptr<DecodedStream> source_;  // outlives the handle: it is freed first
     struct archive* handle_;
 };
 
 // Opens the file for reading with every filter, and every format or only the raw one.
 // Throws LibArchiveError::failed.
 LibArchiveHandle openArchive(const std::filesystem::path& path, bool raw, const std::optional<std::string>& passphrase);
+
+// archive_read_next_header, for a walk through every member. When a decoder of ours reads
+// the stream, the one member of a raw stream gets what libarchive's own filter would have
+// told of it, and the end is ARCHIVE_EOF only once the rest of the stream has passed its
+// checks (ARCHIVE_FATAL otherwise, with the handle's error set).
+int readNextHeader(const LibArchiveHandle& handle, struct archive_entry** entry);
 
 // Throws LibArchiveError::failed with the handle's error text and the problem it names.
 [[noreturn]] void throwLibArchiveFailure(struct archive* handle);

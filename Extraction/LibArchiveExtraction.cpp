@@ -9,15 +9,20 @@
 #include "ArchiveCore/PathComponents.h"
 #include "Extraction/EntryTargets.h"
 #include "Extraction/ExtractedLinks.h"
+#include "ArchiveCore/ParallelWork.h"
 #include "Extraction/FileSystemOps.h"
+#include "Extraction/OrderedTaskPool.h"
 #include "Extraction/OutputFile.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <archive.h>
 #include <archive_entry.h>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace corvale {
@@ -77,12 +82,25 @@ void throwIfCancelled(const ExtractionProgress* progress)
         throw LibArchiveError::cancelled();
 }
 
+// Files up to this size are held in memory and written by other threads while the reader
+// decodes the next members.
+constexpr std::uint64_t heldFileLimit = 1u << 20;
+constexpr std::size_t writerThreadLimit = 4;
+
+unsigned writerThreads() { return static_cast<unsigned>(std::min(parallelThreadCount(), writerThreadLimit)); }
+
+// Ends the walk once a writer has failed; the failure itself is in the pool.
+struct WritersFailed {};
+
+using BlockWriter = std::function<void(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count)>;
+
 // One call of extractWithLibArchive.
 class LibArchiveExtraction {
 public:
     LibArchiveExtraction(const std::vector<std::string>& items, const std::filesystem::path& archive, const std::filesystem::path& folder,
                          const std::optional<std::string>& password, const DestinationFunction& destination, ExtractionProgress* progress)
-        : archive_(archive), password_(password), progress_(progress), format_(ArchiveFormat::of(archive)), targets_(items, folder, destination), names_(archive)
+        : archive_(archive), password_(password), progress_(progress), format_(ArchiveFormat::of(archive)), targets_(items, folder, destination),
+          names_(archive), writers_(writerThreads())
     {
     }
 
@@ -92,16 +110,21 @@ public:
             return 0;
         LibArchiveHandle handle = openArchive(archive_, format_.isRawStream(), password_);
         handle_ = handle.get();
-        for (;;) {
-            throwIfCancelled(progress_);
-            struct archive_entry* entry = nullptr;
-            const int result = archive_read_next_header(handle_, &entry);
-            if (result == ARCHIVE_EOF)
-                break;
-            if (result < ARCHIVE_WARN || !entry)
-                throwLibArchiveFailure(handle_);
-            extractEntry(entry);
+        try {
+            for (; !writers_.failed(); ++position_) {
+                throwIfCancelled(progress_);
+                struct archive_entry* entry = nullptr;
+                const int result = readNextHeader(handle, &entry);
+                if (result == ARCHIVE_EOF)
+                    break;
+                if (result < ARCHIVE_WARN || !entry)
+                    throwLibArchiveFailure(handle_);
+                extractEntry(entry);
+            }
+        } catch (...) {
+            writers_.recordFailure(position_, std::current_exception());
         }
+        finishWriters();
         // Links still waiting for their group's data never got it.
         for (const auto& [name, waiting] : waitingLinks_)
             skipped_ += static_cast<std::int64_t>(waiting.size());
@@ -141,6 +164,16 @@ private:
         const Components components = componentsOf(entry);
         const unsigned type = fileTypeOf(entry);
         std::optional<Target> target = targets_.targetFor(components, type == AE_IFDIR);
+        if (target && canHandOver(entry, type, *target)) {
+            handOver(entry, *target);
+            return;
+        }
+        // Everything else may depend on what the writers have not written yet: a link to a
+        // file, a folder where a file was, the same path twice. A folder clear of them does
+        // not wait.
+        const bool clearFolder = target && type == AE_IFDIR && !pendingAtOrAbove(target->path);
+        if ((target && !clearFolder) || archive_entry_hardlink(entry))
+            waitForWriters();
         if (!target) {
             refillLinkedFile(entry);
             return;
@@ -163,12 +196,139 @@ private:
         }
     }
 
+    bool canHandOver(struct archive_entry* entry, unsigned type, const Target& target) const
+    {
+        if (!writers_.hasThreads() || type != AE_IFREG || archive_entry_hardlink(entry) || archive_entry_is_encrypted(entry))
+            return false;
+        if (!archive_entry_size_is_set(entry) || archive_entry_size(entry) < 0 || static_cast<std::uint64_t>(archive_entry_size(entry)) > heldFileLimit)
+            return false;
+        return links_.canWriteAt(target.path) && !pendingPaths_.count(target.path.native());
+    }
+
+    // A regular file whose bytes are read here and written by a writer thread, in its place
+    // in the archive's order.
+    void handOver(struct archive_entry* entry, Target& target)
+    {
+        ensureFolder(target.path.parent_path());
+        if (!makeRoomForFile(target.path))
+            return;
+        std::vector<std::uint8_t> bytes;
+        std::uint64_t copied = 0;
+        const BlockWriter hold = [&](std::uint64_t offset, const std::uint8_t* data, std::size_t count) {
+            // The member reader keeps blocks within a little of the header's size.
+            if (offset + count > bytes.size())
+                bytes.resize(static_cast<std::size_t>(offset + count));
+            std::memcpy(bytes.data() + offset, data, count);
+        };
+        if (!copyData(entry, hold, false, copied))
+            return;
+        const std::uint64_t size = static_cast<std::uint64_t>(archive_entry_size(entry));
+        const unsigned mode = creationMode(recordedPermissions(entry));
+        const std::optional<std::int64_t> modified = modificationOf(entry);
+        const OutputFile::Existing existing = targets_.existingPolicy(target);
+        targets_.fileWritten(target);
+        links_.fileWritten(target.path);
+        pendingPaths_.insert(target.path.native());
+        const std::uint64_t step = position_;
+        writers_.submit(step, [this, step, path = target.path, bytes = std::move(bytes), size, mode, modified, existing] {
+            OutputFile file(path, mode);
+            if (!bytes.empty())
+                file.writeAt(0, bytes.data(), bytes.size());
+            file.truncate(size);
+            if (modified)
+                file.setModificationTime(*modified);
+            file.commit(existing);
+            recordWritten(step, path, false);
+            if (progress_)
+                progress_->addEntry();
+        });
+    }
+
+    // Whether a file on its way stands at this path or at one of the folders above it; a
+    // path too deep to look through counts as one.
+    bool pendingAtOrAbove(const std::filesystem::path& path) const
+    {
+        if (pendingPaths_.empty())
+            return false;
+        constexpr int stepsUp = 64;
+        std::filesystem::path at = path;
+        for (int step = 0; step < stepsUp; ++step) {
+            if (pendingPaths_.count(at.native()))
+                return true;
+            const std::filesystem::path parent = at.parent_path();
+            if (parent.empty() || parent == at)
+                return false;
+            at = parent;
+        }
+        return true;
+    }
+
+    void waitForWriters()
+    {
+        if (pendingPaths_.empty())
+            return;
+        writers_.waitIdle();
+        pendingPaths_.clear();
+        if (writers_.failed())
+            throw WritersFailed{};
+    }
+
+    // The first failure in the archive's order is the call's. Written one after another,
+    // nothing after it would exist: what the writers finished meanwhile goes again, and so
+    // do the folders made for later members.
+    void finishWriters()
+    {
+        const std::optional<OrderedTaskPool::Failure> failure = writers_.finish();
+        if (!failure)
+            return;
+        for (const Written& item : written_) {
+            if (item.step <= failure->index)
+                continue;
+            if (item.isFolder)
+                removeTree(item.path);
+            else
+                ::unlink(item.path.c_str());
+        }
+        written_.clear();
+        std::rethrow_exception(failure->error);
+    }
+
+    void recordWritten(std::uint64_t step, const std::filesystem::path& path, bool isFolder)
+    {
+        std::lock_guard guard(writtenLock_);
+        written_.push_back({step, path, isFolder});
+    }
+
     void ensureFolder(const std::filesystem::path& folder)
     {
         // Most entries land in a folder an earlier one already made.
         if (knownFolders_.count(folder.native()))
             return;
-        createFolders(folder);
+        // A file still on its way may stand where a folder is to go: made in order, the
+        // folder would fail.
+        if (pendingAtOrAbove(folder))
+            waitForWriters();
+        if (writers_.hasThreads()) {
+            // The outermost folder this makes, so that a failure of an earlier writer can
+            // take it away again. A few steps up are enough for any real archive, and a path
+            // of a hundred thousand folders is not walked up.
+            constexpr int stepsUp = 32;
+            std::error_code error;
+            std::filesystem::path outermost = folder;
+            for (int step = 0; step < stepsUp; ++step) {
+                const std::filesystem::path parent = outermost.parent_path();
+                if (parent.empty() || parent == outermost || knownFolders_.count(parent.native()) ||
+                    std::filesystem::exists(std::filesystem::symlink_status(parent, error)))
+                    break;
+                outermost = parent;
+            }
+            const bool existed = std::filesystem::exists(std::filesystem::symlink_status(folder, error));
+            createFolders(folder);
+            if (!existed)
+                recordWritten(position_, outermost, true);
+        } else {
+            createFolders(folder);
+        }
         knownFolders_.insert(folder.native());
     }
 
@@ -217,6 +377,7 @@ private:
         struct stat info;
         if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return true;
+        waitForWriters();  // files on their way may be going into it
         if (::rmdir(path.c_str()) != 0) {
             ++skipped_;
             return false;
@@ -314,6 +475,12 @@ private:
     // call.
     bool copyData(struct archive_entry* entry, OutputFile& file, bool encrypted, std::uint64_t& copied)
     {
+        return copyData(entry, [&](std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) { file.writeAt(offset, bytes, count); },
+                        encrypted, copied);
+    }
+
+    bool copyData(struct archive_entry* entry, const BlockWriter& write, bool encrypted, std::uint64_t& copied)
+    {
         MemberDataReader data(handle_, entry, cancellationOf(progress_));
         for (;;) {
             const DataBlock block = data.next();
@@ -333,7 +500,7 @@ private:
             }
             if (block.bytes.empty())
                 continue;  // any other warning
-            file.writeAt(block.offset, block.bytes.data(), block.bytes.size());
+            write(block.offset, block.bytes.data(), block.bytes.size());
             copied += block.bytes.size();
             if (progress_)
                 progress_->addBytes(static_cast<std::int64_t>(block.bytes.size()));
@@ -353,6 +520,18 @@ private:
     // Selected hard links whose group's data has not come yet, by the name they give.
     std::map<std::string, std::vector<Target>> waitingLinks_;
     FolderFinishes folderFinishes_;
+
+    // The writer threads, finished before the folders get their dates.
+    struct Written {
+        std::uint64_t step;
+        std::filesystem::path path;
+        bool isFolder;
+    };
+    std::uint64_t position_ = 0;  // the archive member being read, in archive order
+    std::unordered_set<std::string> pendingPaths_;
+    std::mutex writtenLock_;
+    std::vector<Written> written_;
+    OrderedTaskPool writers_;
 };
 
 }  // namespace

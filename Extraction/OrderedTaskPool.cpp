@@ -51,6 +51,12 @@ bool OrderedTaskPool::failed() const
     return firstFailure_.has_value();
 }
 
+void OrderedTaskPool::waitIdle()
+{
+    std::unique_lock guard(lock_);
+    idle_.wait(guard, [&] { return queue_.empty() && running_ == 0; });
+}
+
 std::optional<OrderedTaskPool::Failure> OrderedTaskPool::finish()
 {
     {
@@ -90,9 +96,15 @@ void OrderedTaskPool::workLoop()
                 return;
             task = std::move(queue_.front());
             queue_.pop_front();
+            ++running_;
         }
         spaceAvailable_.notify_one();
         run(task);
+        {
+            std::lock_guard guard(lock_);
+            --running_;
+        }
+        idle_.notify_all();
     }
 }
 

@@ -40,8 +40,12 @@ public:
     void recordFailure(std::uint64_t index, std::exception_ptr error);
     // Whether some task has failed, so that the producer can stop early.
     bool failed() const;
+    // Waits until every task submitted so far has run; the pool takes more afterwards.
+    void waitIdle();
     // Waits for every task; the lowest-numbered failure, if any.
     std::optional<Failure> finish();
+    // Whether tasks run on threads of their own rather than inside submit.
+    bool hasThreads() const { return !threads_.empty(); }
 
 private:
     struct Task {
@@ -54,6 +58,8 @@ private:
     mutable std::mutex lock_;
     std::condition_variable taskAvailable_;
     std::condition_variable spaceAvailable_;
+    std::condition_variable idle_;
+    std::size_t running_ = 0;
     std::deque<Task> queue_;
     std::size_t capacity_;
     bool closing_ = false;

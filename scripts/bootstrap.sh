@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libarchive-dev zlib1g-dev liblzma-dev
+  libarchive-dev zlib1g-dev
+  libisal-dev liblzma-dev libzstd-dev    # the fast decoders in front of libarchive
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip 7zip libarchive-tools

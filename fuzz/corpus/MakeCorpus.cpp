@@ -2,6 +2,7 @@
 // from archives that get past the first checks and nothing is downloaded.
 //   corvale-fuzz-corpus OUTPUT-FOLDER
 
+#include "tests/support/CompressedStreams.h"
 #include "tests/support/LibArchiveWriter.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipBuilder.h"
@@ -192,6 +193,35 @@ void libArchiveSeeds()
     }
 }
 
+// Streams as other programs shape them, for the decoders in front of libarchive: gzip in
+// several members, xz in blocks that record their sizes and in several streams, Zstandard
+// in several frames.
+void streamSeeds()
+{
+    ScratchFolder scratch;
+    const fs::path tar = scratch / "plain.tar";
+    writeArchive(tar, "pax", "", sampleMembers());
+    const std::string plain = readFile(tar);
+    const std::string note = std::string(3000, 'n') + "end\n";
+    const struct {
+        const char* name;
+        char index;
+        std::string bytes;
+    } seeds[] = {
+        {"tar-gz-members", 1, gzipMembers(plain, {200, plain.size() / 2})},
+        {"tar-xz-blocks", 3, xzStreams(plain, {}, 4096)},
+        {"tar-xz-streams", 3, xzStreams(plain, {plain.size() / 2}) + std::string(4, '\0')},
+        {"tar-zst-frames", 0, zstdFrames(plain, {plain.size() / 3})},
+        {"raw-gz-members", 2, gzipMembers(note, {10}, {{1700000000, "notes.txt"}, {1700000060, ""}})},
+        {"raw-xz-blocks", 7, xzStreams(note, {}, 1024)},
+    };
+    for (const auto& s : seeds) {
+        seed("libarchive_list_fuzzer", s.name, s.index + s.bytes);
+        seed("libarchive_entry_fuzzer", s.name, s.index + s.bytes);
+        seed("libarchive_writer_fuzzer", std::string(s.name) + "-0", std::string(1, s.index) + '\x00' + s.bytes);
+    }
+}
+
 // ---- Texts and listings --------------------------------------------------------------
 
 void textSeeds()
@@ -244,6 +274,7 @@ int main(int argc, char** argv)
             seed("zip_writer_fuzzer", name + "-" + std::to_string(int(choice)), choice + bytes);
     }
     libArchiveSeeds();
+    streamSeeds();
     textSeeds();
     return 0;
 }

@@ -1,14 +1,34 @@
 // listArchive on arbitrary bytes under every name that changes how libarchive is set up
 // (raw streams, compressed tars, detected formats), then the tree of what it lists. A
-// listing either succeeds or fails with LibArchiveError; a set flag always wins.
+// listing either succeeds or fails with LibArchiveError; a set flag always wins. A stream
+// decoded inside libarchive's reads lists as one decoded ahead on a thread of its own.
 
 #include "fuzz/FuzzSupport.h"
 
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveNode.h"
 #include "ArchiveCore/LibArchiveReader.h"
+#include "ArchiveCore/ParallelWork.h"
 
 using namespace corvale;
+
+namespace {
+
+// The listing, or the failure, as one comparable text.
+std::string listingText(const std::filesystem::path& path, const ArchiveFormat& format)
+{
+    try {
+        std::string text;
+        for (const ArchiveEntry& entry : listArchive(path, format))
+            text += entry.path + "\t" + std::to_string(entry.uncompressedSize) + "\t" +
+                    std::to_string(entry.modified ? entry.modified.value().secondsSinceEpoch() : -1) + "\n";
+        return text;
+    } catch (const LibArchiveError& error) {
+        return "failed: " + error.raw();
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -29,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(error.code() == LibArchiveError::Code::failed, "a listing without a flag that was not a plain failure");
         fuzz::check(error.problem() == classifyMessage(error.raw()), "a failure whose problem is not its text's");
     }
+
+    setParallelThreadCount(1);
+    const std::string inside = listingText(path, format);
+    setParallelThreadCount(0);
+    fuzz::check(inside == listingText(path, format), "a listing that depends on where the stream is decoded");
 
     CancellationFlag flag;
     flag.cancel();

@@ -1,0 +1,171 @@
+#include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/DecodedStream.h"
+#include "ArchiveCore/ParallelWork.h"
+#include "Extraction/LibArchiveExtraction.h"
+#include "tests/Extraction/FolderSnapshot.h"
+#include "tests/support/CompressedStreams.h"
+#include "tests/support/LibArchiveWriter.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace corvale;
+using namespace corvale::test;
+
+namespace {
+
+constexpr std::int64_t someTime = 1700000000;
+
+// How a run reads and writes: libarchive's own filters and one thread, as before the
+// decoders and the writer threads, or ours with threads.
+struct RunSetup {
+    const char* name;
+    bool decoders;
+    std::size_t threads;
+};
+constexpr RunSetup setups[] = {{"libarchive, one thread", false, 1}, {"our decoders, one thread", true, 1}, {"our decoders, four threads", true, 4}};
+
+class SetupFor {
+public:
+    explicit SetupFor(const RunSetup& setup)
+    {
+        DecodedStream::setEnabled(setup.decoders);
+        setParallelThreadCount(setup.threads);
+    }
+    ~SetupFor()
+    {
+        DecodedStream::setEnabled(true);
+        setParallelThreadCount(0);
+    }
+};
+
+struct Result {
+    FolderSnapshot tree;
+    std::string outcome;
+    friend bool operator==(const Result&, const Result&) = default;
+    friend void PrintTo(const Result& result, std::ostream* out)
+    {
+        *out << result.outcome << ", " << result.tree.size() << " items:";
+        for (const auto& [path, item] : result.tree)
+            *out << "\n  " << path << " " << item;
+    }
+};
+
+// Files larger than this cannot be written while it holds (0: no limit): a write fails in
+// the middle of the archive, wherever the writer threads are.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        if (limit == 0)
+            return;
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lowered {limit, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+        active_ = true;
+    }
+    ~FileSizeLimit()
+    {
+        if (!active_)
+            return;
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    struct rlimit saved_ {};
+    void (*previous_)(int) = SIG_DFL;
+    bool active_ = false;
+};
+
+Result extractWith(const RunSetup& setup, const std::filesystem::path& archive, const std::vector<std::string>& items, rlim_t sizeLimit)
+{
+    SetupFor scope(setup);
+    ScratchFolder out;
+    Result result;
+    try {
+        FileSizeLimit limit(sizeLimit);
+        const std::int64_t skipped = extractWithLibArchive(items, archive, out.path(), std::nullopt,
+                                                           [&](const std::string& name, bool) { return out.path() / name; });
+        result.outcome = "skipped " + std::to_string(skipped);
+    } catch (const LibArchiveError& error) {
+        result.outcome = "failed: " + error.raw();
+    } catch (const std::system_error& error) {
+        result.outcome = std::string("file error: ") + error.code().message();
+    }
+    result.tree = snapshotOf(out.path());
+    // A folder that no entry records is dated when it was made.
+    for (auto& [path, item] : result.tree) {
+        if (item.kind == 'd')
+            item.mtime = 0;
+    }
+    return result;
+}
+
+// Many small files, so that several are on their way at once, with what makes a writer wait
+// in between: folders, links, a path twice, a large file.
+std::vector<ArchiveMember> manyMembers()
+{
+    std::vector<ArchiveMember> members;
+    for (int folder = 0; folder < 6; ++folder) {
+        const std::string name = "set" + std::to_string(folder);
+        members.push_back(ArchiveMember::directory(name, someTime + folder));
+        for (int file = 0; file < 40; ++file)
+            members.push_back(ArchiveMember::file(name + "/f" + std::to_string(file), textLikeBytes(1000 + 700 * (file * 7 % 40), folder * 100 + file), someTime));
+        members.push_back(ArchiveMember::symlink(name + "/link", "f1", someTime));
+    }
+    members.push_back(ArchiveMember::file("set1/f3", "the same path again\n", someTime + 9));
+    members.push_back(ArchiveMember::file("big.bin", textLikeBytes(3 << 20, 77), someTime));
+    return members;
+}
+
+}  // namespace
+
+// Every archive comes out the same whichever decoder reads it and however many threads write,
+// also when it fails part-way: a member written after the failure would not be there.
+TEST(WriterThreads, OneThreadOrManyLeaveTheSameTree)
+{
+    ScratchFolder work;
+    const std::filesystem::path tar = work / "plain.tar";
+    writeArchive(tar, "pax", "", manyMembers());
+    const std::string plain = readFile(tar);
+    // A folder where a later file must go: the file is left out, as one thread leaves it.
+    std::vector<ArchiveMember> clash = manyMembers();
+    clash.insert(clash.begin() + 60, ArchiveMember::file("set1/f20/inner", "x"));
+    writeArchive(work / "clash.tar", "pax", "", clash);
+    const std::string gz = gzipMembers(plain);
+    const std::string xz = xzStreams(plain, {}, 256 << 10);
+    const struct {
+        const char* name;
+        std::string fileName;
+        std::string bytes;
+        std::vector<std::string> items;
+        rlim_t sizeLimit = 0;
+    } rows[] = {
+        {"whole tar.gz", "a.tar.gz", gz, {}},
+        {"selected items of a tar.xz", "a.tar.xz", xz, {"set2", "set4/f7", "big.bin"}},
+        {"tar.zst", "a.tar.zst", zstdFrames(plain, {100000}), {}},
+        {"a folder where a later file goes", "clash.tar.gz", gzipMembers(readFile(work / "clash.tar")), {}},
+        {"gzip cut part-way", "cut.tar.gz", gz.substr(0, gz.size() / 2), {}},
+        {"xz damaged part-way", "bad.tar.xz", xz.substr(0, xz.size() / 3) + "damage" + xz.substr(xz.size() / 3 + 6), {}},
+        // The first file over 20,000 bytes fails; smaller ones after it may already be written
+        // by other threads, and go again.
+        {"a write fails part-way", "a.tar.gz", gz, {}, 20000},
+        {"a write fails part-way in selected items", "a.tar.xz", xz, {"set3", "set5"}, 20000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path archive = work / row.fileName;
+        writeFile(archive, row.bytes);
+        const Result reference = extractWith(setups[0], archive, row.items, row.sizeLimit);
+        EXPECT_FALSE(reference.tree.empty());
+        for (const RunSetup& setup : setups) {
+            SCOPED_TRACE(setup.name);
+            EXPECT_EQ(extractWith(setup, archive, row.items, row.sizeLimit), reference);
+        }
+    }
+}
