@@ -3,6 +3,7 @@
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/NotRegularFileError.h"
 #include "ArchiveCore/Utf8Repair.h"
+#include "ArchiveCore/XarTableCheck.h"
 
 #include <archive.h>
 
@@ -14,6 +15,19 @@ namespace corvale {
 namespace {
 
 constexpr std::size_t openBlockSize = 65536;
+
+std::string errorText(struct archive* handle)
+{
+    const char* text = archive_error_string(handle);
+    return text ? text : "";
+}
+
+// Header warnings after which the entry lacks what its header said. The tar reader drops
+// every pax attribute of a header in which one is malformed, and says so with this word only.
+bool dropsMetadata(const std::string& text)
+{
+    return text.find("malformed") != std::string::npos || classifyMessage(text).kind() == ArchiveProblem::Kind::damaged;
+}
 
 locale_t utf8Locale()
 {
@@ -29,10 +43,68 @@ locale_t utf8Locale()
 
 }  // namespace
 
+LibArchiveHandle::LibArchiveHandle(LibArchiveHandle&& other) noexcept
+    : handle_(other.handle_), spent_(other.spent_), spentText_(std::move(other.spentText_)), lastPosition_(other.lastPosition_),
+      lastName_(std::move(other.lastName_)), repeats_(other.repeats_)
+{
+    other.handle_ = nullptr;
+}
+
 LibArchiveHandle::~LibArchiveHandle()
 {
     if (handle_)
         archive_read_free(handle_);
+}
+
+struct archive_entry* LibArchiveHandle::nextHeader()
+{
+    if (spent_)
+        failSpent();
+    struct archive_entry* entry = nullptr;
+    const int result = archive_read_next_header(handle_, &entry);
+    if (result == ARCHIVE_EOF)
+        return nullptr;
+    if (result < ARCHIVE_WARN || !entry) {
+        spent_ = true;
+        throwLibArchiveFailure(handle_);
+    }
+    if (result == ARCHIVE_RETRY) {
+        spent_ = true;
+        throw damageFailure(errorText(handle_));
+    }
+    if (result == ARCHIVE_WARN && dropsMetadata(errorText(handle_))) {
+        spent_ = true;
+        throw damageFailure(errorText(handle_));
+    }
+    const char* name = archive_entry_pathname(entry);
+    const std::int64_t position = archive_filter_bytes(handle_, 0);
+    if (position == lastPosition_ && lastName_ == (name ? name : "")) {
+        if (++repeats_ >= repeatLimit) {
+            spent_ = true;
+            throw damageFailure("invalid archive: the same header over and over without reading on");
+        }
+    } else {
+        repeats_ = 0;
+        lastPosition_ = position;
+        lastName_ = name ? name : "";
+    }
+    return entry;
+}
+
+void LibArchiveHandle::dataReadFailed(int result)
+{
+    if (result > ARCHIVE_FATAL || spent_)
+        return;
+    spent_ = true;
+    spentText_ = errorText(handle_);
+}
+
+void LibArchiveHandle::failSpent() const { throw damageFailure(spentText_); }
+
+LibArchiveError damageFailure(const std::string& text)
+{
+    const std::string raw = classifyMessage(text).kind() == ArchiveProblem::Kind::damaged ? text : "Damaged archive: " + text;
+    return LibArchiveError::failed(raw, classifyMessage(raw));
 }
 
 void throwLibArchiveFailure(struct archive* handle)
@@ -41,6 +113,13 @@ void throwLibArchiveFailure(struct archive* handle)
     std::string message = text ? std::string(text) : std::string();
     const ArchiveProblem problem = classifyMessage(message);
     throw LibArchiveError::failed(std::move(message), problem);
+}
+
+void throwDataReadFailure(struct archive* handle, int result)
+{
+    if (result <= ARCHIVE_FATAL)
+        throw damageFailure(errorText(handle));
+    throwLibArchiveFailure(handle);
 }
 
 bool isChecksumWarning(struct archive* handle, int result)
@@ -71,6 +150,8 @@ LibArchiveHandle openArchive(const std::filesystem::path& path, bool raw, const 
         archive_read_support_format_all(a);
     if (archive_read_open_filename(a, path.c_str(), openBlockSize) != ARCHIVE_OK)
         throwLibArchiveFailure(a);  // the handle is freed as the exception leaves
+    if (!raw && xarTableLinksLoop(path))
+        throw LibArchiveError::failed("Damaged XAR table of contents: a file with more than one link type", ArchiveProblem::damaged());
     return handle;
 }
 
