@@ -91,15 +91,13 @@ public:
         if (targets_.selectsNothing())
             return 0;
         LibArchiveHandle handle = openArchive(archive_, format_.isRawStream(), password_);
+        reader_ = &handle;
         handle_ = handle.get();
         for (;;) {
             throwIfCancelled(progress_);
-            struct archive_entry* entry = nullptr;
-            const int result = archive_read_next_header(handle_, &entry);
-            if (result == ARCHIVE_EOF)
+            struct archive_entry* entry = handle.nextHeader();
+            if (!entry)
                 break;
-            if (result < ARCHIVE_WARN || !entry)
-                throwLibArchiveFailure(handle_);
             extractEntry(entry);
         }
         // Links still waiting for their group's data never got it.
@@ -314,7 +312,7 @@ private:
     // call.
     bool copyData(struct archive_entry* entry, OutputFile& file, bool encrypted, std::uint64_t& copied)
     {
-        MemberDataReader data(handle_, entry, cancellationOf(progress_));
+        MemberDataReader data(*reader_, entry, cancellationOf(progress_));
         for (;;) {
             const DataBlock block = data.next();
             if (block.result == ARCHIVE_EOF)
@@ -346,6 +344,7 @@ private:
     const ArchiveFormat format_;
     EntryTargets targets_;
     MemberNames names_;
+    LibArchiveHandle* reader_ = nullptr;
     struct archive* handle_ = nullptr;
     std::int64_t skipped_ = 0;
     std::unordered_set<std::string> knownFolders_;
