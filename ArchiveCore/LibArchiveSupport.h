@@ -35,7 +35,8 @@ namespace corvale {
 //     method, a member continued from another volume) leaves the next member readable;
 //   - a format that keeps handing out the same header without reading on would list it for
 //     ever: `repeatLimit` such headers in a row end the walk.
-// Each of these ends the walk as LibArchiveError::failed with a damaged archive.
+// Each of these ends the walk as LibArchiveError::failed: a failed header read with the
+// problem its text names, every other one as a damaged archive.
 class LibArchiveHandle {
 public:
     static constexpr int repeatLimit = 1024;
@@ -52,8 +53,6 @@ public:
     struct archive_entry* nextHeader();
     // How a data read of the current member ended, when it failed (below ARCHIVE_WARN).
     void dataReadFailed(int result);
-    // Whether the handle may still be read.
-    bool usable() const { return !spent_; }
 
 private:
     [[noreturn]] void failSpent() const;
