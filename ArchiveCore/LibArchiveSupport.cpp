@@ -23,10 +23,12 @@ std::string errorText(struct archive* handle)
 }
 
 // Header warnings after which the entry lacks what its header said. The tar reader drops
-// every pax attribute of a header in which one is malformed, and says so with this word only.
+// every pax attribute of a header in which one is malformed, or one is longer than 1 MB,
+// and says so in these words only.
 bool dropsMetadata(const std::string& text)
 {
-    return text.find("malformed") != std::string::npos || classifyMessage(text).kind() == ArchiveProblem::Kind::damaged;
+    return text.find("malformed") != std::string::npos || text.find("Rejecting pax extended attribute") != std::string::npos ||
+        classifyMessage(text).kind() == ArchiveProblem::Kind::damaged;
 }
 
 locale_t utf8Locale()

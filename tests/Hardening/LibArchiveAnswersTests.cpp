@@ -195,6 +195,7 @@ TEST(MalformedPaxHeader, LosesTheNameAndIsDamage)
         {"an empty value without a newline after the path", paxRecord("path", "real-name.txt") + paxRecord("comment", "", false)},
         {"an empty value without a newline before the path", paxRecord("comment", "", false) + paxRecord("path", "real-name.txt")},
         {"a length that does not fit its record", "99 comment=x\n" + paxRecord("path", "real-name.txt")},
+        {"a record longer than libarchive takes", paxRecord("path", "real-name.txt") + "1000000 comment=x\n"},
     };
     ScratchFolder scratch;
     const std::filesystem::path archive = scratch / "pax.tar";
