@@ -144,7 +144,8 @@ inline std::vector<std::string> inventory(const std::filesystem::path& folder)
          it.increment(error)) {
         struct stat info {};
         ::lstat(it->path().c_str(), &info);
-        items.push_back(std::filesystem::relative(it->path(), folder).string() + "\t" + std::to_string(info.st_mode) + " " + std::to_string(info.st_size));
+        // Lexically: std::filesystem::relative would resolve a link inside to where it points.
+        items.push_back(it->path().lexically_relative(folder).string() + "\t" + std::to_string(info.st_mode) + " " + std::to_string(info.st_size));
     }
     std::sort(items.begin(), items.end());
     return items;
@@ -177,10 +178,11 @@ public:
         return destination_;
     }
 
-    // Nothing outside the destination changed, and our writers made no links inside it.
+    // Nothing outside the destination changed, and our writers made no links inside it unless
+    // `symbolicLinks` allows them (a whole archive gets its links, never written through).
     // (Half-written files are not looked for by name: the fuzzer learns any name we compare
     // with and puts it in an archive. Output files here have no name until they are whole.)
-    void verify() const
+    void verify(bool symbolicLinks = false) const
     {
         check(outsideInventory() == before_, "something outside the destination changed");
         std::error_code error;
@@ -189,7 +191,8 @@ public:
             struct stat info {};
             if (::lstat(it->path().c_str(), &info) != 0)
                 fail("lstat inside the destination");
-            check(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode), "a writer made something other than a file or folder");
+            check(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode) || (symbolicLinks && S_ISLNK(info.st_mode)),
+                  "a writer made something other than a file, folder or allowed link");
         }
     }
 

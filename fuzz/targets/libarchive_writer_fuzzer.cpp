@@ -1,7 +1,7 @@
 // The libarchive writer on arbitrary bytes, for the whole archive and for selected items,
 // with and without a password, into a guarded destination: nothing outside the destination
-// may change, and inside it only folders and regular files may appear (links, devices and
-// pipes are left out), never a half-written file.
+// may change, and inside it only folders and regular files may appear (symbolic links too
+// for a whole archive; devices and pipes are left out), never a half-written file.
 
 #include "fuzz/FuzzSupport.h"
 
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a password verdict that does not fit the password given");
     } catch (const std::system_error&) {
     }
-    guard.verify();
+    guard.verify(items.empty());
     guard.clear();
     return 0;
 }
