@@ -31,7 +31,7 @@ std::uint64_t headerSize(struct archive_entry* entry)
 
 // How far a member's data reaches, found by reading it to its end: for streams and headers
 // without a size nothing else tells.
-std::uint64_t measureData(struct archive* handle, struct archive_entry* entry, const CancellationFlag* flag)
+std::uint64_t measureData(LibArchiveHandle& handle, struct archive_entry* entry, const CancellationFlag* flag)
 {
     MemberDataReader data(handle, entry, flag);
     for (;;) {
@@ -39,7 +39,7 @@ std::uint64_t measureData(struct archive* handle, struct archive_entry* entry, c
         if (block.result == ARCHIVE_EOF)
             return data.end();
         if (block.result < ARCHIVE_WARN)
-            throwLibArchiveFailure(handle);
+            throwDataReadFailure(handle.get(), block.result);
     }
 }
 
@@ -72,9 +72,10 @@ public:
 
 // Hands the data of the member whose header was just read to the receiver, sparse holes
 // included.
-void deliverMember(struct archive* a, struct archive_entry* entry, const CancellationFlag* flag, MemberReceiver& receiver)
+void deliverMember(LibArchiveHandle& handle, struct archive_entry* entry, const CancellationFlag* flag, MemberReceiver& receiver)
 {
-    MemberDataReader data(a, entry, flag);
+    struct archive* a = handle.get();
+    MemberDataReader data(handle, entry, flag);
     const std::optional<std::uint64_t>& declared = data.declaredSize();
     receiver.begin(declared);
     std::uint64_t position = 0;
@@ -88,7 +89,9 @@ void deliverMember(struct archive* a, struct archive_entry* entry, const Cancell
             }
             return;
         }
-        if (block.result < ARCHIVE_WARN || isChecksumWarning(a, block.result))
+        if (block.result < ARCHIVE_WARN)
+            throwDataReadFailure(a, block.result);
+        if (isChecksumWarning(a, block.result))
             throwLibArchiveFailure(a);
         if (block.bytes.empty())
             continue;  // any other warning
@@ -103,20 +106,18 @@ void deliverMember(struct archive* a, struct archive_entry* entry, const Cancell
 
 // A later member that is a hard link into `group` and brings the group's data, as cpio's newc
 // puts it on the last name only: delivered when found.
-bool deliverFromLaterLink(struct archive* a, const std::vector<std::string>& group, MemberNames& names, const CancellationFlag* flag,
+bool deliverFromLaterLink(LibArchiveHandle& handle, const std::vector<std::string>& group, MemberNames& names, const CancellationFlag* flag,
                           MemberReceiver& receiver)
 {
     for (;;) {
         pollCancellation(flag);
-        struct archive_entry* entry = nullptr;
-        const int result = archive_read_next_header(a, &entry);
-        if (result == ARCHIVE_EOF)
+        struct archive_entry* entry = handle.nextHeader();
+        if (!entry)
             return false;
-        if (result < ARCHIVE_WARN || !entry)
-            throwLibArchiveFailure(a);
+        struct archive* a = handle.get();
         names.pathOf(a, entry);
         if (archive_entry_hardlink(entry) && headerSize(entry) > 0 && pathComponents(names.linkTargetOf(a, entry)) == group) {
-            deliverMember(a, entry, flag, receiver);
+            deliverMember(handle, entry, flag, receiver);
             return true;
         }
     }
@@ -149,12 +150,9 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
 
     for (;;) {
         pollCancellation(flag);
-        struct archive_entry* entry = nullptr;
-        const int result = archive_read_next_header(a, &entry);
-        if (result == ARCHIVE_EOF)
+        struct archive_entry* entry = handle.nextHeader();
+        if (!entry)
             throw LibArchiveError::failed(std::string(entryNotFoundText), ArchiveProblem::unreadable());
-        if (result < ARCHIVE_WARN || !entry)
-            throwLibArchiveFailure(a);
 
         const bool same = raw ? rawComponents == wanted : matchesComponents(names.pathOf(a, entry), wanted);
         const char* link = archive_entry_hardlink(entry);
@@ -164,12 +162,12 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
             throw LibArchiveError::passwordRequired(false);
         const bool mayWaitForData = headerSize(entry) == 0 && (link || archive_entry_nlink(entry) > 1);
         if (!mayWaitForData) {
-            deliverMember(a, entry, flag, receiver);
+            deliverMember(handle, entry, flag, receiver);
             return;
         }
         // The group goes by the name its first member is listed under.
         const std::vector<std::string> group = link ? pathComponents(names.linkTargetOf(a, entry)) : wanted;
-        if (deliverFromLaterLink(a, group, names, flag, receiver))
+        if (deliverFromLaterLink(handle, group, names, flag, receiver))
             return;
         if (!link) {
             receiver.begin(0);  // one of several names of an empty file
@@ -258,14 +256,11 @@ std::vector<ArchiveEntry> listArchive(const std::filesystem::path& path, const A
     std::vector<DecodedName> decoded;
     for (;;) {
         pollCancellation(flag);
-        struct archive_entry* entry = nullptr;
-        const int result = readNextHeader(handle, &entry);
-        if (result == ARCHIVE_EOF) {
+        struct archive_entry* entry = handle.nextHeader();
+        if (!entry) {
             keepDecodedNamesApart(entries, decoded);
             return entries;
         }
-        if (result < ARCHIVE_WARN || !entry)
-            throwLibArchiveFailure(a);
 
         ArchiveEntry& listed = entries.emplace_back();
         if (raw) {
@@ -284,7 +279,7 @@ std::vector<ArchiveEntry> listArchive(const std::filesystem::path& path, const A
 
         if (stream || raw || !sized) {
             // Encrypted data cannot be decoded without the password; its size stays as declared.
-            const std::uint64_t measured = listed.isEncrypted ? 0 : measureData(a, entry, flag);
+            const std::uint64_t measured = listed.isEncrypted ? 0 : measureData(handle, entry, flag);
             size = raw ? measured : (sized ? size : measured);
         }
         listed.uncompressedSize = size;
@@ -314,14 +309,11 @@ bool hasEncryptedEntries(const std::filesystem::path& path)
     try {
         Utf8LocaleGuard locale;
         LibArchiveHandle handle = openArchive(path, false, std::nullopt);
-        for (;;) {
-            struct archive_entry* entry = nullptr;
-            const int result = archive_read_next_header(handle.get(), &entry);
-            if (result == ARCHIVE_EOF || result < ARCHIVE_WARN || !entry)
-                return false;
+        while (struct archive_entry* entry = handle.nextHeader()) {
             if (archive_entry_is_encrypted(entry))
                 return true;
         }
+        return false;
     } catch (const std::exception&) {
         // A probe that cannot read the archive has nothing to report; the extraction that
         // follows will meet the same failure and explain it.

@@ -4,6 +4,7 @@
 #include "ArchiveCore/DecodedStream.h"
 #include "ArchiveCore/NotRegularFileError.h"
 #include "ArchiveCore/Utf8Repair.h"
+#include "ArchiveCore/XarTableCheck.h"
 
 #include <archive.h>
 
@@ -15,6 +16,21 @@ namespace corvale {
 namespace {
 
 constexpr std::size_t openBlockSize = 65536;
+
+std::string errorText(struct archive* handle)
+{
+    const char* text = archive_error_string(handle);
+    return text ? text : "";
+}
+
+// Header warnings after which the entry lacks what its header said. The tar reader drops
+// every pax attribute of a header in which one is malformed, or one is longer than 1 MB,
+// and says so in these words only.
+bool dropsMetadata(const std::string& text)
+{
+    return text.find("malformed") != std::string::npos || text.find("Rejecting pax extended attribute") != std::string::npos ||
+        classifyMessage(text).kind() == ArchiveProblem::Kind::damaged;
+}
 
 locale_t utf8Locale()
 {
@@ -32,7 +48,9 @@ locale_t utf8Locale()
 
 LibArchiveHandle::LibArchiveHandle(struct archive* handle) : handle_(handle) {}
 
-LibArchiveHandle::LibArchiveHandle(LibArchiveHandle&& other) noexcept : source_(std::move(other.source_)), handle_(other.handle_)
+LibArchiveHandle::LibArchiveHandle(LibArchiveHandle&& other) noexcept
+    : source_(std::move(other.source_)), handle_(other.handle_), spent_(other.spent_), spentText_(std::move(other.spentText_)),
+      lastPosition_(other.lastPosition_), lastName_(std::move(other.lastName_)), repeats_(other.repeats_)
 {
     other.handle_ = nullptr;
 }
@@ -45,16 +63,62 @@ LibArchiveHandle::~LibArchiveHandle()
 
 void LibArchiveHandle::setSource(std::unique_ptr<DecodedStream> source) { source_ = std::move(source); }
 
-int readNextHeader(const LibArchiveHandle& handle, struct archive_entry** entry)
+struct archive_entry* LibArchiveHandle::nextHeader()
 {
-    const int result = archive_read_next_header(handle.get(), entry);
-    if (!handle.source())
-        return result;
+    if (spent_)
+        failSpent();
+    struct archive_entry* entry = nullptr;
+    const int result = archive_read_next_header(handle_, &entry);
+    if (source_ && result == ARCHIVE_EOF && source_->finish(handle_) != ARCHIVE_EOF) {
+        // The rest of the stream failed its checks: the archive is damaged.
+        spent_ = true;
+        throw damageFailure(errorText(handle_));
+    }
+    if (source_ && entry && result >= ARCHIVE_WARN)
+        source_->completeRawEntry(handle_, entry);
     if (result == ARCHIVE_EOF)
-        return handle.source()->finish(handle.get());
-    if (*entry && result >= ARCHIVE_WARN)
-        handle.source()->completeRawEntry(handle.get(), *entry);
-    return result;
+        return nullptr;
+    if (result < ARCHIVE_WARN || !entry) {
+        spent_ = true;
+        throwLibArchiveFailure(handle_);
+    }
+    if (result == ARCHIVE_RETRY) {
+        spent_ = true;
+        throw damageFailure(errorText(handle_));
+    }
+    if (result == ARCHIVE_WARN && dropsMetadata(errorText(handle_))) {
+        spent_ = true;
+        throw damageFailure(errorText(handle_));
+    }
+    const char* name = archive_entry_pathname(entry);
+    const std::int64_t position = archive_filter_bytes(handle_, 0);
+    if (position == lastPosition_ && lastName_ == (name ? name : "")) {
+        if (++repeats_ >= repeatLimit) {
+            spent_ = true;
+            throw damageFailure("invalid archive: the same header over and over without reading on");
+        }
+    } else {
+        repeats_ = 0;
+        lastPosition_ = position;
+        lastName_ = name ? name : "";
+    }
+    return entry;
+}
+
+void LibArchiveHandle::dataReadFailed(int result)
+{
+    if (result > ARCHIVE_FATAL || spent_)
+        return;
+    spent_ = true;
+    spentText_ = errorText(handle_);
+}
+
+void LibArchiveHandle::failSpent() const { throw damageFailure(spentText_); }
+
+LibArchiveError damageFailure(const std::string& text)
+{
+    const std::string raw = classifyMessage(text).kind() == ArchiveProblem::Kind::damaged ? text : "Damaged archive: " + text;
+    return LibArchiveError::failed(raw, classifyMessage(raw));
 }
 
 void throwLibArchiveFailure(struct archive* handle)
@@ -63,6 +127,13 @@ void throwLibArchiveFailure(struct archive* handle)
     std::string message = text ? std::string(text) : std::string();
     const ArchiveProblem problem = classifyMessage(message);
     throw LibArchiveError::failed(std::move(message), problem);
+}
+
+void throwDataReadFailure(struct archive* handle, int result)
+{
+    if (result <= ARCHIVE_FATAL)
+        throw damageFailure(errorText(handle));
+    throwLibArchiveFailure(handle);
 }
 
 bool isChecksumWarning(struct archive* handle, int result)
@@ -96,6 +167,8 @@ LibArchiveHandle openArchive(const std::filesystem::path& path, bool raw, const 
     const int opened = handle.source() ? handle.source()->openIn(a) : archive_read_open_filename(a, path.c_str(), openBlockSize);
     if (opened != ARCHIVE_OK)
         throwLibArchiveFailure(a);  // the handle is freed as the exception leaves
+    if (!raw && xarTableLinksLoop(path))
+        throw LibArchiveError::failed("Damaged XAR table of contents: a file with more than one link type", ArchiveProblem::damaged());
     return handle;
 }
 

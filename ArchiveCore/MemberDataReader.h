@@ -6,10 +6,11 @@
 #include <optional>
 #include <span>
 
-struct archive;
 struct archive_entry;
 
 namespace corvale {
+
+class LibArchiveHandle;
 
 // One answer of archive_read_data_block, once MemberDataReader has judged it.
 struct DataBlock {
@@ -34,15 +35,21 @@ struct DataBlock {
 //   - a call that brings no bytes must at least take the archive's read position past the
 //     furthest point it has reached; `idleLimit` calls in a row that do neither end the walk;
 //   - where the header gives a size, a block may leave a hole only within that size, and no
-//     block may end past `runawayLimit` of it.
+//     block may end past `runawayLimit` of it;
+//   - where the header gives a size, the data must reach it: libarchive ends a RAR5 member
+//     that goes on in a volume it was not given, or a ZIP member stored shorter than its
+//     size, as if it were whole (with a warning at most). A hard link's data lives with the
+//     file it names and is exempt.
 // A valid archive never does any of this: a decoder that still has input either takes some or
-// gives some. Breaking the rule is LibArchiveError::failed with problem damaged.
+// gives some. Breaking the rule is LibArchiveError::failed with problem damaged (with the
+// missing byte count when the data falls short). Each failed read is reported to the handle,
+// which knows whether it may be read on.
 class MemberDataReader {
 public:
     static constexpr int idleLimit = 1024;
 
     // For the member whose header was just read from `handle`.
-    MemberDataReader(struct archive* handle, struct archive_entry* entry, const CancellationFlag* flag = nullptr);
+    MemberDataReader(LibArchiveHandle& handle, struct archive_entry* entry, const CancellationFlag* flag = nullptr);
 
     // The next block that holds bytes, a warning, the end, or libarchive's failure; never an
     // empty block without a warning.
@@ -62,10 +69,12 @@ public:
 private:
     void judgeBytes(std::int64_t offset, std::size_t length) const;
     void judgeIdleCall();
+    void judgeEnd(std::uint64_t endOffset) const;
 
-    struct archive* handle_;
+    LibArchiveHandle& handle_;
     const CancellationFlag* flag_;
     std::optional<std::uint64_t> declaredSize_;
+    bool hardLink_;
     std::uint64_t end_ = 0;
     std::int64_t furthestPosition_;
     int idleCalls_ = 0;

@@ -109,16 +109,14 @@ public:
         if (targets_.selectsNothing())
             return 0;
         LibArchiveHandle handle = openArchive(archive_, format_.isRawStream(), password_);
+        reader_ = &handle;
         handle_ = handle.get();
         try {
             for (; !writers_.failed(); ++position_) {
                 throwIfCancelled(progress_);
-                struct archive_entry* entry = nullptr;
-                const int result = readNextHeader(handle, &entry);
-                if (result == ARCHIVE_EOF)
+                struct archive_entry* entry = handle.nextHeader();
+                if (!entry)
                     break;
-                if (result < ARCHIVE_WARN || !entry)
-                    throwLibArchiveFailure(handle_);
                 extractEntry(entry);
             }
         } catch (...) {
@@ -481,7 +479,7 @@ private:
 
     bool copyData(struct archive_entry* entry, const BlockWriter& write, bool encrypted, std::uint64_t& copied)
     {
-        MemberDataReader data(handle_, entry, cancellationOf(progress_));
+        MemberDataReader data(*reader_, entry, cancellationOf(progress_));
         for (;;) {
             const DataBlock block = data.next();
             if (block.result == ARCHIVE_EOF)
@@ -513,6 +511,7 @@ private:
     const ArchiveFormat format_;
     EntryTargets targets_;
     MemberNames names_;
+    LibArchiveHandle* reader_ = nullptr;
     struct archive* handle_ = nullptr;
     std::int64_t skipped_ = 0;
     std::unordered_set<std::string> knownFolders_;

@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             else
                 fuzz::check(streamed <= static_cast<std::uint64_t>(size) * 1032 + 1032, "DEFLATE expanded past its ratio");
         } catch (const ZipEntryError& error) {
-            fuzz::check(error.code() == ZipEntryError::Code::damaged, "stream failed with something other than damaged");
+            // A method the reader cannot decode at all is refused before any data.
+            fuzz::check(error.code() == ZipEntryError::Code::damaged || (error.code() == ZipEntryError::Code::unsupported && !isDecodableZipEntry(entry)),
+                        "stream failed with something other than damaged");
             streamFailed = true;
         } catch (const std::system_error&) {
             // Seeking is the only file-layer step that can refuse; offsets are checked before.

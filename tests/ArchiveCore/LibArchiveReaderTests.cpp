@@ -265,13 +265,14 @@ struct DamageCase {
 
 TEST(LibArchiveListing, DamagedArchiveFailsAsAWhole)
 {
-    // The kinds follow libarchive's wording: a cut gzip stream is "truncated", liblzma says
-    // only "no progress is possible", and a 7z without its trailing header gets no text.
+    // The kinds follow libarchive's wording: a cut gzip stream is "truncated", and a 7z
+    // without its trailing header gets no text. A data read that fails fatally is damage
+    // whatever it says: liblzma says only "no progress is possible".
     const DamageCase cases[] = {
         {"cut.tar.gz", ArchiveLayout::tarGz, ArchiveProblem::Kind::damaged},
         {"cut.tar.bz2", ArchiveLayout::tarBz2, ArchiveProblem::Kind::damaged},
         {"cut.7z", ArchiveLayout::sevenZip, ArchiveProblem::Kind::unreadable},
-        {"cut.tar.xz", ArchiveLayout::tarXz, ArchiveProblem::Kind::unreadable},
+        {"cut.tar.xz", ArchiveLayout::tarXz, ArchiveProblem::Kind::damaged},
     };
     for (const DamageCase& row : cases) {
         SCOPED_TRACE(row.fileName);

@@ -147,7 +147,8 @@ std::vector<Row> tarRows(const std::string& plain, const std::string& zeroPadded
         {"gzip, a header whose extra field runs past the end", "a.tar.gz", gz + std::string("\x1f\x8b\x08\x04\0\0\0\0\0\3\xff\x00", 12),
          Expect::same},
         {"gzip, cut in the data", "a.tar.gz", gz.substr(0, gz.size() * 2 / 3), Expect::same},
-        {"gzip, cut in the trailer", "a.tar.gz", gz.substr(0, gz.size() - 3), Expect::damageOnlyWeSee},
+        // libarchive's walk sees the member's data end short; ours sees the trailer too.
+        {"gzip, cut in the trailer", "a.tar.gz", gz.substr(0, gz.size() - 3), Expect::nothingWrongOfOurs},
         {"gzip, wrong CRC-32", "a.tar.gz", flipped(gz, gz.size() - 7), Expect::damageOnlyWeSee},
         {"gzip, wrong length", "a.tar.gz", flipped(gz, gz.size() - 2), Expect::damageOnlyWeSee},
         {"gzip, the first member's trailer wrong", "a.tar.gz", flipped(twoGz, gzipMembers(plain.substr(0, 300000)).size() - 5),
@@ -192,7 +193,8 @@ std::vector<Row> rawRows()
         {"raw gzip inside gzip", "note.txt.gz", gzipMembers(gzipMembers(text, {}, {{someTime + 5, ""}}), {}, {{someTime, ""}}), Expect::same},
         {"raw gzip, wrong CRC-32", "note.txt.gz", flipped(gz, gz.size() - 8), Expect::damageOnlyWeSee},
         {"raw xz", "note.txt.xz", xzStreams(text, {100}, 64 << 10), Expect::same},
-        {"raw xz, cut", "note.txt.xz", xzStreams(text).substr(0, 30000), Expect::same},
+        // A member that is not there: libarchive stops looking at its end, we check the rest.
+        {"raw xz, cut", "note.txt.xz", xzStreams(text).substr(0, 30000), Expect::nothingWrongOfOurs},
     };
 }
 

@@ -539,6 +539,11 @@ TEST(ZipDirectoryReader, EntryFieldsFromTheHeader)
          "path=docs/readme.txt dir=0 link=0 encrypted=0 method=0 compressed=5 uncompressed=5000000000 offset=0 modified=1735689600"},
         {"extended timestamp overrides the MS-DOS date", [](ZipMember& m) { m.centralExtra = extendedTimestampExtra(1000000000); },
          "path=docs/readme.txt dir=0 link=0 encrypted=0 method=0 compressed=5 uncompressed=5 offset=0 modified=1000000000"},
+        {"extended timestamp amid padding: empty blocks of type zero and a tail too short for a block",
+         [](ZipMember& m) {
+             m.centralExtra = extraBlock(0, "") + extendedTimestampExtra(1000000000) + extraBlock(0, std::string(4, '\0')) + std::string(3, '\0');
+         },
+         "path=docs/readme.txt dir=0 link=0 encrypted=0 method=0 compressed=5 uncompressed=5 offset=0 modified=1000000000"},
         {"extended timestamp is unsigned", [](ZipMember& m) { m.centralExtra = extendedTimestampExtra(0xFFFFFFFF); },
          "path=docs/readme.txt dir=0 link=0 encrypted=0 method=0 compressed=5 uncompressed=5 offset=0 modified=4294967295"},
         {"extended timestamp without a modification time", [](ZipMember& m) { m.centralExtra = extendedTimestampExtra(1000000000, 0x02); },

@@ -18,7 +18,7 @@ std::string tableOfContents(const std::vector<XarMember>& members)
     std::uint64_t offset = 0;
     int id = 1;
     for (const XarMember& member : members) {
-        toc += "  <file id=\"" + std::to_string(id++) + "\">\n   <name>" + member.name + "</name>\n   <type>file</type>\n"
+        toc += "  <file id=\"" + std::to_string(id++) + "\">\n   <name>" + member.name + "</name>\n   " + member.type + "\n"
                "   <mode>0644</mode>\n   <data>\n    <length>" + std::to_string(member.stored.size()) + "</length>\n"
                "    <offset>" + std::to_string(offset) + "</offset>\n    <size>" + std::to_string(member.size) + "</size>\n"
                "    <encoding style=\"application/x-gzip\"/>\n   </data>\n  </file>\n";

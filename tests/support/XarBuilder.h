@@ -17,17 +17,18 @@ struct XarMember {
     std::string name;
     std::string stored;
     std::uint64_t size = 0;  // the extracted size the table of contents gives
+    std::string type = "<type>file</type>";  // the file's type elements, as XML
 
     // A sound member: its text, zlib-compressed.
     static XarMember compressed(std::string name, std::string_view text)
     {
-        return {std::move(name), zlibCompressed(text), text.size()};
+        return {std::move(name), zlibCompressed(text), text.size(), "<type>file</type>"};
     }
     // A member whose zlib stream ends three bytes before its stored length. libarchive 3.6.2
     // answers it with its text, then with empty blocks for ever.
     static XarMember stalled(std::string name, std::string_view text)
     {
-        return {std::move(name), zlibCompressed(text) + "end", text.size()};
+        return {std::move(name), zlibCompressed(text) + "end", text.size(), "<type>file</type>"};
     }
 };
 
