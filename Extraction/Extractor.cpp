@@ -1,6 +1,7 @@
 #include "Extraction/Extractor.h"
 
 #include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ArchiveLister.h"
 #include "ArchiveCore/LibArchiveReader.h"
 #include "ArchiveCore/NotRegularFileError.h"
 #include "Extraction/EngineChoice.h"
@@ -27,6 +28,9 @@ void requireArchive(const std::filesystem::path& archive)
         throw ExtractorError::missingArchive(archive.string());
     if (!S_ISREG(info.st_mode))
         throw NotRegularFileError(archive.string());
+    // An empty file is no archive of any format: the same outcome as in the preview, whatever
+    // its name, and nothing is made for it.
+    refuseEmptyArchive(archive);
 }
 
 // libarchive lists 7z encryption but cannot decrypt it (nor read a listing it encrypts).

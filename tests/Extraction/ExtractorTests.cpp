@@ -481,3 +481,23 @@ TEST_F(ExtractorTest, APathNamedAsFileAndFolderComesOutAsTheLaterOne)
     extractor().extractItems({"a"}, scratch / "twice.zip", dest, std::nullopt);
     EXPECT_EQ(readFile(dest / "a/b/c"), "inside");
 }
+
+// An empty file, whatever its name, is a damaged archive here as in the preview: nothing made.
+TEST_F(ExtractorTest, AnEmptyFileIsADamagedArchiveWhateverItsName)
+{
+    for (const char* name : {"empty.tar.gz", "empty.gz", "empty.zip", "empty"}) {
+        SCOPED_TRACE(name);
+        writeFile(scratch / name, "");
+        for (bool whole : {true, false}) {
+            const auto error = failure<LibArchiveError>([&] {
+                if (whole)
+                    extractor().extractArchive(scratch / name, dest, std::nullopt);
+                else
+                    extractor().extractItems({"a"}, scratch / name, dest, std::nullopt);
+            });
+            EXPECT_EQ(error.problem().kind(), ArchiveProblem::Kind::damaged);
+        }
+    }
+    EXPECT_TRUE(namesIn(dest).empty());
+    EXPECT_TRUE(interaction.events.empty());
+}
