@@ -101,6 +101,7 @@ TEST_P(WholeArchive, ComesOutAsBsdtarWritesIt)
     std::string command = maker.command;
     command.replace(command.find("ARCHIVE"), 7, quoted(archive));
     ASSERT_EQ(runCommand("cd " + quoted(source) + " && " + command + " >/dev/null 2>&1"), 0) << command;
+    ASSERT_GT(std::filesystem::file_size(archive), 0u) << command;
 
     const std::filesystem::path reference = scratch / "reference";
     std::filesystem::create_directories(reference);
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Maker{"gnutar.tar.xz", "tar", "tar -cJf ARCHIVE *"},
                       Maker{"bsdtar.tar.zst", "zstd", "bsdtar --zstd -cf ARCHIVE *"},
                       Maker{"sevenzip.7z", "7zz", "7zz a -bd -snl -snh ARCHIVE *"},
-                      Maker{"newc.cpio", "cpio", "find . | cpio -o -H newc > ARCHIVE"},
+                      Maker{"newc.cpio", "cpio", "find . | cpio -o -H newc -F ARCHIVE"},
                       Maker{"image.iso", "xorriso", "xorriso -as mkisofs -quiet -R -o ARCHIVE ."},
                       Maker{"bsdtar.xar", "bsdtar", "bsdtar --format xar -cf ARCHIVE *"},
                       Maker{"infozip.zip", "zip", "zip -q -r -y ARCHIVE *"},
