@@ -49,6 +49,9 @@ fail() { echo "FAIL: \$*"; exit 1; }
 # xdotool reads window titles through the locale; the programs under test run without one.
 xdo() { LC_ALL=C.UTF-8 xdotool "\$@"; }
 now() { date +%s.%N; }
+# The server may take a moment to answer its first client on a busy machine; a client that
+# comes too early fails at once ("could not connect to display").
+for _ in \$(seq 100); do xdo getdisplaygeometry > /dev/null 2>&1 && break; sleep 0.1; done
 agent=R4XN2PQ8LD.com.ostrevan.corvale.agent
 dbus-daemon --config-file="$work/bus.conf" --nofork --print-address=3 3> "$work/address" &
 daemon=\$!

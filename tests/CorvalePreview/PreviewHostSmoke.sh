@@ -36,6 +36,9 @@ cat > "$work/session.sh" <<SESSION
 #!/usr/bin/env bash
 set -u
 unset QT_QPA_PLATFORM
+# The server may take a moment to answer its first client on a busy machine; a client that
+# comes too early fails at once ("could not connect to display").
+for _ in \$(seq 100); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; sleep 0.1; done
 "$host" "$work/made-by-zip.zip" "$work/made-by-7zz.7z" "$work/made-by-bsdtar.tar" > "$work/host.out" 2> "$work/host.err" &
 pid=\$!
 window=""

@@ -63,6 +63,9 @@ previewer() { gdbus call --session --dest org.gnome.NautilusPreviewer --object-p
 visibleWindow() { xdotool search --onlyvisible --name "^\$1\\\$" 2> /dev/null | head -1; }
 waitFor() { for _ in \$(seq 100); do eval "\$1" && return 0; sleep 0.1; done; return 1; }
 
+# The server may take a moment to answer its first client on a busy machine; a client that
+# comes too early fails at once ("could not connect to display").
+for _ in \$(seq 100); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; sleep 0.1; done
 "$host" --enable-space-preview > "$work/enable.out" || fail "enable: \$(cat "$work/enable.out")"
 
 # Another window of ours stands in for the file manager's.
