@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip 7zip libarchive-tools
+  cpio xorriso xz-utils zstd bzip2 python3    # other tools' archives that extraction is compared on
   fonts-dejavu-core adwaita-icon-theme
   dbus-daemon xvfb xauth xdotool bc time openssl
   clang libclang-rt-14-dev llvm
