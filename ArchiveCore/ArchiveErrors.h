@@ -61,16 +61,26 @@ public:
     std::optional<ArchiveProblem> archiveProblem() const override;
     bool isCancellation() const override { return code_ == Code::cancelled; }
 
-private:
+protected:
     LibArchiveError(Code code, std::string raw, ArchiveProblem problem, bool wrong)
         : code_(code), raw_(std::move(raw)), problem_(problem), wrong_(wrong), description_(errorDescription().value_or("The operation was cancelled."))
     {
     }
+
+private:
     Code code_;
     std::string raw_;
     ArchiveProblem problem_;
     bool wrong_;
     std::string description_;
+};
+
+// No regular file in the archive has the wanted path. To every caller that handles libarchive's
+// failures it is one of them (failed, "entry not found", unreadable); a caller that can say
+// what the path names instead catches it by its own type.
+class EntryNotFoundError : public LibArchiveError {
+public:
+    EntryNotFoundError() : LibArchiveError(Code::failed, "entry not found", ArchiveProblem::unreadable(), false) {}
 };
 
 }  // namespace corvale

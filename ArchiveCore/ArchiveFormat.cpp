@@ -1,5 +1,7 @@
 #include "ArchiveCore/ArchiveFormat.h"
 
+#include "ArchiveCore/ZipRecords.h"
+
 #include <array>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,9 +59,9 @@ bool startsLikeZip(const std::filesystem::path& archive)
     if (descriptor < 0)
         return false;
     struct stat info;
-    char head[4] = {};
+    std::uint8_t head[4] = {};
     const bool zip = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && ::pread(descriptor, head, sizeof head, 0) == sizeof head &&
-                     (std::string_view(head, 4) == std::string_view("PK\x03\x04", 4) || std::string_view(head, 4) == std::string_view("PK\x05\x06", 4));
+                     (le32(head) == zipLocalHeaderSignature || le32(head) == zipEndSignature);
     ::close(descriptor);
     return zip;
 }

@@ -3,6 +3,7 @@
 #include "ArchiveCore/CompressedInput.h"
 #include "ArchiveCore/FileHandle.h"
 #include "ArchiveCore/GzipDecoder.h"
+#include "ArchiveCore/LittleEndian.h"
 #include "ArchiveCore/ParallelWork.h"
 #include "ArchiveCore/XzDecoder.h"
 #include "ArchiveCore/ZstdDecoder.h"
@@ -22,12 +23,6 @@ constexpr std::size_t piecesInFlight = 4;
 // libarchive's filters set this number with their texts (ARCHIVE_ERRNO_MISC, not public).
 constexpr int miscellaneousError = -1;
 std::atomic<bool> decodersEnabled {true};
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
-           static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // The filter libarchive's signature would suggest for these first bytes, when it is ours.
 int suggestedFilter(const std::uint8_t* start, std::size_t size)

@@ -152,7 +152,7 @@ void walkToMember(const std::string& path, const std::filesystem::path& archiveP
         pollCancellation(flag);
         struct archive_entry* entry = handle.nextHeader();
         if (!entry)
-            throw LibArchiveError::failed(std::string(entryNotFoundText), ArchiveProblem::unreadable());
+            throw EntryNotFoundError();
 
         const bool same = raw ? rawComponents == wanted : matchesComponents(names.pathOf(a, entry), wanted);
         const char* link = archive_entry_hardlink(entry);

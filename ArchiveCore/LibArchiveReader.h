@@ -18,13 +18,9 @@ namespace corvale {
 // `format` says how to read: one raw stream, or every format.
 std::vector<ArchiveEntry> listArchive(const std::filesystem::path& path, const ArchiveFormat& format, const CancellationFlag* flag = nullptr);
 
-// The raw text of the failure of readArchiveEntry and streamArchiveEntry when no regular file
-// has the wanted path.
-inline constexpr std::string_view entryNotFoundText = "entry not found";
-
 // The bytes of the first regular file whose cleaned path equals the cleaned `path`.
-// Throws LibArchiveError (failed, passwordRequired with wrong = false, cancelled) or
-// ZipEntryError::tooLarge.
+// Throws EntryNotFoundError when there is none, LibArchiveError (failed, passwordRequired
+// with wrong = false, cancelled) or ZipEntryError::tooLarge.
 std::vector<std::uint8_t> readArchiveEntry(const std::string& path, const std::filesystem::path& archive, std::uint64_t maxSize,
                                            const CancellationFlag* flag = nullptr);
 

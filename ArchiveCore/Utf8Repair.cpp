@@ -75,15 +75,19 @@ bool isValidUtf8(std::string_view text)
 {
     // Nearly every name is plain ASCII, and a million of them go by in a large listing: one
     // scan settles those.
-    if (isAscii(text))
-        return true;
-    for (std::size_t at = 0; at < text.size();) {
+    return isAscii(text) || validUtf8Prefix(text) == text.size();
+}
+
+std::size_t validUtf8Prefix(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size()) {
         const Utf8Step step = utf8Step(text, at);
         if (!step.valid)
-            return false;
+            break;
         at += step.length;
     }
-    return true;
+    return at;
 }
 
 std::string repairedUtf8(std::string_view text)

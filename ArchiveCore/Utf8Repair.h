@@ -13,6 +13,8 @@ namespace corvale {
 
 bool isValidUtf8(std::string_view text);
 bool isAscii(std::string_view text);
+// The length of the longest start of `text` that is valid UTF-8.
+std::size_t validUtf8Prefix(std::string_view text);
 
 // The text unchanged when it is valid, else repaired.
 std::string repairedUtf8(std::string_view text);

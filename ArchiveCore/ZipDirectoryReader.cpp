@@ -6,6 +6,7 @@
 #include "ArchiveCore/NotRegularFileError.h"
 #include "ArchiveCore/ParallelWork.h"
 #include "ArchiveCore/Utf8Repair.h"
+#include "ArchiveCore/ZipRecords.h"
 
 #include <algorithm>
 #include <array>
@@ -25,24 +26,8 @@ namespace {
 constexpr std::uint64_t smallestZip = 22;
 constexpr std::uint64_t tailLimit = 65557;  // a 65,535-byte comment plus the end record
 constexpr std::size_t zip64RecordSize = 56;
-constexpr std::size_t headerSize = 46;
-
-constexpr std::uint32_t endSignature = 0x06054b50;
-constexpr std::uint32_t zip64LocatorSignature = 0x07064b50;
-constexpr std::uint32_t zip64RecordSignature = 0x06064b50;
-constexpr std::uint32_t headerSignature = 0x02014b50;
-constexpr std::uint32_t localHeaderSignature = 0x04034b50;
 
 constexpr std::uint32_t sizeUnknown32 = 0xFFFFFFFF;
-
-// Byte-wise loads: the compiler turns them into single moves, and they stay correct on any
-// host byte order and any alignment.
-inline std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline std::uint32_t le32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::uint64_t le64(const std::uint8_t* p) { return le32(p) | (static_cast<std::uint64_t>(le32(p + 4)) << 32); }
 
 // ---- Text -------------------------------------------------------------------------------
 
@@ -200,14 +185,14 @@ std::uint64_t prefixLength(FileHandle& file, const EndRecord& directory)
     if (directory.count == 0 || directory.offset > directory.end || directory.size > directory.end - directory.offset)
         return 0;
     const std::uint64_t shift = directory.end - directory.size - directory.offset;
-    if (shift == 0 || signatureAt(file, directory.offset, headerSignature))
+    if (shift == 0 || signatureAt(file, directory.offset, zipCentralHeaderSignature))
         return 0;
-    std::array<std::uint8_t, headerSize> first {};
-    if (file.readAt(directory.offset + shift, first.data(), first.size()) != first.size() || le32(first.data()) != headerSignature)
+    std::array<std::uint8_t, zipCentralHeaderSize> first {};
+    if (file.readAt(directory.offset + shift, first.data(), first.size()) != first.size() || le32(first.data()) != zipCentralHeaderSignature)
         return 0;
     // The first member must be where the shifted offset says; a ZIP64 offset is taken on trust.
     const std::uint32_t localOffset = le32(first.data() + 42);
-    if (localOffset != sizeUnknown32 && !signatureAt(file, localOffset + shift, localHeaderSignature))
+    if (localOffset != sizeUnknown32 && !signatureAt(file, localOffset + shift, zipLocalHeaderSignature))
         return 0;
     return shift;
 }
@@ -259,7 +244,7 @@ bool endsWithSeparator(const std::string& name) { return !name.empty() && (name.
 
 constexpr std::uint16_t utf8NameFlag = 0x0800;
 
-// The header at `header` (at least headerSize bytes, the variable part checked by the
+// The header at `header` (at least zipCentralHeaderSize bytes, the variable part checked by the
 // caller) as an entry. True when its name had to be decoded and is still the decoded one.
 bool decodeHeader(const std::uint8_t* header, LocalClock& clock, std::uint64_t shift, ArchiveEntry& entry)
 {
@@ -268,7 +253,7 @@ bool decodeHeader(const std::uint8_t* header, LocalClock& clock, std::uint64_t s
     const std::uint16_t nameLength = le16(header + 28);
     const std::uint16_t extraLength = le16(header + 30);
     const std::uint32_t externalAttributes = le32(header + 38);
-    const std::uint8_t* name = header + headerSize;
+    const std::uint8_t* name = header + zipCentralHeaderSize;
     const std::uint8_t* extra = name + nameLength;
 
     bool decoded = decodeEntryName({name, nameLength}, (flags & utf8NameFlag) != 0, entry.path);
@@ -297,7 +282,7 @@ bool decodeHeader(const std::uint8_t* header, LocalClock& clock, std::uint64_t s
 
 std::size_t headerLength(const std::uint8_t* header)
 {
-    return headerSize + le16(header + 28) + le16(header + 30) + le16(header + 32);
+    return zipCentralHeaderSize + le16(header + 28) + le16(header + 30) + le16(header + 32);
 }
 
 // A run of consecutive headers, by their place in the directory and in the entry list.
@@ -324,8 +309,8 @@ std::vector<DirectoryChunk> chunkDirectory(FileHandle& file, std::uint64_t offse
     std::uint64_t bufferStart = 0, bufferEnd = 0;
     std::uint64_t position = 0;
     std::size_t found = 0;
-    while (size - position >= headerSize) {
-        if (position + headerSize > bufferEnd) {
+    while (size - position >= zipCentralHeaderSize) {
+        if (position + zipCentralHeaderSize > bufferEnd) {
             const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - position));
             if (file.readAt(offset + position, buffer.data(), wanted) != wanted)
                 throw ZipError(ZipError::Code::truncated);
@@ -333,7 +318,7 @@ std::vector<DirectoryChunk> chunkDirectory(FileHandle& file, std::uint64_t offse
             bufferEnd = position + wanted;
         }
         const std::uint8_t* header = buffer.data() + (position - bufferStart);
-        if (le32(header) != headerSignature)
+        if (le32(header) != zipCentralHeaderSignature)
             break;
         const std::uint64_t next = position + headerLength(header);
         if (next > size)
@@ -391,10 +376,10 @@ void decodeHeaders(const FileHandle& file, std::uint64_t offset, const Directory
     std::size_t position = 0;
     for (std::size_t i = 0; i < chunk.count; ++i) {
         const std::uint8_t* header = buffer.data() + position;
-        if (length - position < headerSize || le32(header) != headerSignature || headerLength(header) > length - position)
+        if (length - position < zipCentralHeaderSize || le32(header) != zipCentralHeaderSignature || headerLength(header) > length - position)
             throw ZipError(ZipError::Code::truncated);
         if (decodeHeader(header, clock, shift, entries[i]))
-            decoded.push_back({chunk.firstEntry + i, std::string(reinterpret_cast<const char*>(header + headerSize), le16(header + 28))});
+            decoded.push_back({chunk.firstEntry + i, std::string(reinterpret_cast<const char*>(header + zipCentralHeaderSize), le16(header + 28))});
         position += headerLength(header);
     }
     // Headers can carry 192 KiB of name, extra and comment each: a chunk of those is not
@@ -449,7 +434,7 @@ std::optional<std::size_t> findEndRecord(std::span<const std::uint8_t> tail)
     if (tail.size() < smallestZip)
         return std::nullopt;
     for (std::size_t position = tail.size() - smallestZip + 1; position-- > 0;) {
-        if (le32(tail.data() + position) == endSignature)
+        if (le32(tail.data() + position) == zipEndSignature)
             return position;
     }
     return std::nullopt;
@@ -534,7 +519,7 @@ std::unique_ptr<ZipDirectoryReader::Directory> openDirectory(const std::filesyst
     result->shift = shift;
     // The announced count is only a hint: no more headers than the directory can hold will be
     // found, so a forged count cannot buy memory beyond what the file itself backs.
-    result->estimate = static_cast<std::size_t>(std::min(directory.count, directory.size / headerSize));
+    result->estimate = static_cast<std::size_t>(std::min(directory.count, directory.size / zipCentralHeaderSize));
 
     // While the headers are chained, which must go in order, the entry array's pages are
     // faulted in on other threads.

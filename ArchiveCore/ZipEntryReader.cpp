@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/FileHandle.h"
 #include "ArchiveCore/ZipMethodDecoder.h"
+#include "ArchiveCore/ZipRecords.h"
 
 #include <zlib.h>
 
@@ -14,8 +15,6 @@ namespace corvale {
 
 namespace {
 
-constexpr std::size_t localHeaderSize = 30;
-constexpr std::uint32_t localHeaderSignature = 0x04034b50;
 // No file position past this is representable, so an offset beyond it is damage in the
 // archive, not a question for the file layer.
 constexpr std::uint64_t largestPosition = INT64_MAX;
@@ -120,21 +119,19 @@ void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& arch
 {
     FileHandle file = FileHandle::openOrThrow(archive);
 
-    if (entry.localHeaderOffset > largestPosition - localHeaderSize)
+    if (entry.localHeaderOffset > largestPosition - zipLocalHeaderSize)
         damaged();
     file.seek(entry.localHeaderOffset);
-    std::array<std::uint8_t, localHeaderSize> header {};
+    std::array<std::uint8_t, zipLocalHeaderSize> header {};
     if (file.read(header.data(), header.size()) != header.size())
         damaged();
-    const auto le16 = [&](std::size_t at) { return static_cast<std::uint32_t>(header[at] | (header[at + 1] << 8)); };
-    const std::uint32_t signature = le16(0) | (le16(2) << 16);
-    if (signature != localHeaderSignature)
+    if (le32(header.data()) != zipLocalHeaderSignature)
         damaged();
 
     // The local lengths decide where the data starts: writers may store other extra fields
     // here than in the directory. Neither the start nor the end of the data may pass the
     // largest file position, whatever a ZIP64 field claims.
-    const std::uint64_t dataStart = entry.localHeaderOffset + localHeaderSize + le16(26) + le16(28);
+    const std::uint64_t dataStart = entry.localHeaderOffset + zipLocalHeaderSize + le16(header.data() + 26) + le16(header.data() + 28);
     if (dataStart > largestPosition || entry.compressedSize > largestPosition - dataStart)
         damaged();
     file.seek(dataStart);

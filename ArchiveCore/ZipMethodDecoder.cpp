@@ -1,6 +1,7 @@
 #include "ArchiveCore/ZipMethodDecoder.h"
 
 #include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/LittleEndian.h"
 
 #include <archive.h>
 #include <lzma.h>
@@ -82,7 +83,7 @@ void decodeLzma(MemberInput& input, BoundedOutput& output)
             damaged();
         header.insert(header.end(), chunk.begin(), chunk.end());
     }
-    const std::size_t propertiesSize = header[2] | (header[3] << 8);
+    const std::size_t propertiesSize = le16(header.data() + 2);
     if (propertiesSize != 5)
         damaged();
     lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};

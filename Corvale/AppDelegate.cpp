@@ -4,6 +4,7 @@
 #include "Corvale/RequiredUpdateWindow.h"
 #include "Corvale/Updater.h"
 #include "Platform/Core/HandOffURL.h"
+#include "Platform/Core/PathConversion.h"
 
 #include <QAction>
 #include <QApplication>
@@ -212,7 +213,7 @@ void AppDelegate::runExtraction(const QString& archive, const QStringList& items
 
 void AppDelegate::startRun(const QString& archive, const QStringList& items)
 {
-    auto* run = new ExtractionRunner(archive.toStdString(), utf8(items), extractorSettings_);
+    auto* run = new ExtractionRunner(qStringToPath(archive), utf8(items), extractorSettings_);
     runs_.push_back(run);
     connect(run, &ExtractionRunner::finished, this, [this, run] {
         std::erase(runs_, run);

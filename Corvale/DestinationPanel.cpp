@@ -1,5 +1,7 @@
 #include "Corvale/DestinationPanel.h"
 
+#include "Platform/Core/PathConversion.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +18,7 @@ DestinationPanel::DestinationPanel(const std::filesystem::path& archive, bool it
     setOption(QFileDialog::ShowDirsOnly);
     setAcceptMode(QFileDialog::AcceptOpen);
     setLabelText(QFileDialog::Accept, tr("Extract"));
-    setDirectory(QString::fromStdString(archive.parent_path().string()));
+    setDirectory(pathToQString(archive.parent_path()));
     message_->setWordWrap(true);
     // The dialog lays itself out on a grid; the message takes a row of its own across it.
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
@@ -30,12 +32,12 @@ std::optional<std::filesystem::path> DestinationPanel::chosenFolder() const
     const QStringList chosen = selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
-    return std::filesystem::path(chosen.front().toStdString());
+    return qStringToPath(chosen.front());
 }
 
 QString DestinationPanel::titleFor(const std::filesystem::path& archive)
 {
-    return tr("Extract “%1”").arg(QString::fromStdString(archive.filename().string()));
+    return tr("Extract “%1”").arg(pathToQString(archive.filename()));
 }
 
 QString DestinationPanel::messageFor(bool itemsSelected)

@@ -1,5 +1,7 @@
 #include "Corvale/PasswordPrompt.h"
 
+#include "Platform/Core/PathConversion.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +50,7 @@ PasswordPrompt::PasswordPrompt(const std::filesystem::path& archive, bool wrong,
 
 QString PasswordPrompt::messageFor(const std::filesystem::path& archive)
 {
-    return tr("“%1” is password-protected").arg(QString::fromStdString(archive.filename().string()));
+    return tr("“%1” is password-protected").arg(pathToQString(archive.filename()));
 }
 
 QString PasswordPrompt::informativeFor(bool wrong)

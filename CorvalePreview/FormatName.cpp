@@ -1,6 +1,7 @@
 #include "CorvalePreview/FormatName.h"
 
 #include "ArchiveCore/ArchiveFormat.h"
+#include "Platform/Core/PathConversion.h"
 
 namespace corvale {
 
@@ -8,7 +9,7 @@ QString formatName(const std::filesystem::path& archive)
 {
     const std::string& suffix = ArchiveFormat::of(archive).suffix;
     if (suffix.size() > 1)
-        return QString::fromStdString(suffix.substr(1)).toUpper();
+        return pathToQString(suffix.substr(1)).toUpper();
     return QStringLiteral("ZIP");
 }
 

@@ -24,6 +24,7 @@
 #include "CorvalePreview/SegmentedControl.h"
 #include "CorvalePreview/StatusLineText.h"
 #include "Platform/Core/Logging.h"
+#include "Platform/Core/PathConversion.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Core/UserDefaults.h"
 #include "Platform/Gui/Colors.h"
@@ -33,7 +34,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -53,12 +53,12 @@ namespace {
 std::filesystem::path pathOf(const QUrl& url)
 {
     const QString local = url.isLocalFile() ? url.toLocalFile() : url.toString();
-    return std::filesystem::path(QFile::encodeName(local).toStdString());
+    return qStringToPath(local);
 }
 
 QString fileNameOf(const std::filesystem::path& archive)
 {
-    return QFile::decodeName(QByteArray::fromStdString(archive.filename().string()));
+    return pathToQString(archive.filename());
 }
 
 // The width a stack of centred labels wants: its widest line, up to the limit.
@@ -663,7 +663,7 @@ void PreviewViewController::requestExtraction(const QStringList& items)
 {
     if (!archiveURL_)
         return;
-    const QString path = QFile::decodeName(QByteArray::fromStdString(std::filesystem::absolute(*archiveURL_).string()));
+    const QString path = pathToQString(std::filesystem::absolute(*archiveURL_));
     QPointer<PreviewViewController> weakSelf(this);
     requester_.requestExtraction(path, items, this, [weakSelf](ExtractionRequester::Failure failure) {
         if (weakSelf)

@@ -31,8 +31,10 @@ public:
     virtual void report(const ExtractionReport& report) = 0;
 
     // Runs a writer or a tool and returns when it has finished, passing its exception on.
-    // The application runs `work` on its pool and keeps serving events while it waits; `work`
-    // touches nothing of the interaction, so any thread will do.
+    // By default `work` runs right here, on the thread of the run: the application gives each
+    // run a thread of its own, so its main thread keeps serving events meanwhile, and
+    // corvale-cli has nothing else to do. `work` touches nothing of the interaction, so an
+    // override may run it on any thread.
     virtual void runBlocking(const std::function<void()>& work) { work(); }
 };
 

@@ -12,6 +12,8 @@
 #include "Extraction/UniqueDestination.h"
 #include "Extraction/ZipWriter.h"
 
+#include <exception>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +48,48 @@ void emptyFolder(const std::filesystem::path& folder)
     removeTree(folder);
     if (::mkdir(folder.c_str(), 0777) != 0)
         throwFileError(folder);
+}
+
+// What a call writes: one new folder that holds the whole archive, or new top-level items.
+enum class Written { wholeArchive, selectedItems };
+
+// Which failures take what a call wrote with them. A whole archive goes whatever ends it
+// early (a damaged archive, a full disk, a cancellation): half an archive is no result to
+// leave behind. The items libarchive or 7zz wrote go when reading the archive failed or was
+// stopped (LibArchiveError: damage, a missing or wrong password, a cancellation) or 7zz
+// failed (ExtractorError): that is the archive's side, and after a password prompt the run
+// writes the items again, which must come back under the names they would have had, not as
+// "docs 2" beside a first attempt. A failure of the file layer (std::system_error: a full
+// disk, a folder it may not write to) says nothing against the items already written whole,
+// and nothing is tried again: they stay. The ZIP writer keeps its own finer rule, in item
+// order: the file that failed leaves nothing, what came before it stays.
+bool failureDiscardsWritten(const std::exception_ptr& failure, Written written)
+{
+    if (written == Written::wholeArchive)
+        return true;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LibArchiveError&) {
+        return true;
+    } catch (const ExtractorError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Runs `work`, and on its failure calls `discard` when failureDiscardsWritten says so, before
+// passing the failure on.
+template <typename Work>
+void discardingOnFailure(Written written, const Work& work, const std::function<void()>& discard)
+{
+    try {
+        work();
+    } catch (...) {
+        if (failureDiscardsWritten(std::current_exception(), written))
+            discard();
+        throw;
+    }
 }
 
 // The progress display from the start of the work to every way out of it, so that a report
@@ -93,14 +137,9 @@ void Extractor::extractArchive(const std::filesystem::path& archive, const std::
     ProgressScope scope(interaction_, archive, settings_.cancellation.get());
     const std::filesystem::path target = createFreshFolder(format.memberName, folder);
     std::int64_t skipped = 0;
-    // Whatever ends the extraction early (a damaged archive, a full disk, a cancellation)
-    // takes the new folder with it: half an archive is no result to leave behind.
-    try {
-        interaction_.runBlocking([&] { skipped = writeWhole(format, archive, target, password, scope.progress()); });
-    } catch (...) {
-        removeTree(target);
-        throw;
-    }
+    discardingOnFailure(
+        Written::wholeArchive, [&] { interaction_.runBlocking([&] { skipped = writeWhole(format, archive, target, password, scope.progress()); }); },
+        [&] { removeTree(target); });
     if (skipped > 0)
         throw ExtractorError::partial(skipped);
 }
@@ -164,15 +203,10 @@ std::int64_t Extractor::writeItems(const std::vector<std::string>& items, const 
             removeTree(root);
         roots.clear();
     };
-    try {
-        interaction_.runBlocking([&] { skipped = writeWithLibArchive(items, archive, folder, folder, password, destination, progress, discardRoots); });
-    } catch (const LibArchiveError&) {
-        discardRoots();
-        throw;
-    } catch (const ExtractorError&) {
-        discardRoots();
-        throw;
-    }
+    discardingOnFailure(
+        Written::selectedItems,
+        [&] { interaction_.runBlocking([&] { skipped = writeWithLibArchive(items, archive, folder, folder, password, destination, progress, discardRoots); }); },
+        discardRoots);
     return skipped;
 }
 

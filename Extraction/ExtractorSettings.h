@@ -14,7 +14,8 @@ struct ExtractorSettings {
     // For the 7z encryption libarchive cannot decrypt; without it such archives stay
     // unsupported.
     std::filesystem::path sevenZipTool = "/usr/bin/7zz";
-    // Files the ZIP writer writes at the same time; 0 means one per core this process may use.
+    // Files the ZIP writer writes at the same time; 0 means parallelThreadCount(), which
+    // CORVALE_THREADS sets as it does for listings.
     unsigned zipWriterThreads = 0;
     // How long the tool may read and write nothing before it counts as stuck.
     std::chrono::milliseconds toolStallLimit = corvale::toolStallLimit;

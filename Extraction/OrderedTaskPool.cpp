@@ -1,18 +1,6 @@
 #include "Extraction/OrderedTaskPool.h"
 
-#include <sched.h>
-
 namespace corvale {
-
-unsigned availableCores()
-{
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&cores));
-    const unsigned reported = std::thread::hardware_concurrency();
-    return reported > 0 ? reported : 1;
-}
 
 OrderedTaskPool::OrderedTaskPool(unsigned threads) : capacity_(4 * static_cast<std::size_t>(threads))
 {

@@ -12,10 +12,6 @@
 
 namespace corvale {
 
-// The number of cores this process may run on (its affinity mask, so `taskset` and
-// container limits count), at least 1.
-unsigned availableCores();
-
 // Runs numbered tasks on a fixed set of threads while keeping the outcome of running them
 // one after another in number order: the failure reported is the one with the lowest
 // number, and once a task has failed no task with a higher number starts. Tasks with lower

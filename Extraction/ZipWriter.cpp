@@ -1,6 +1,7 @@
 #include "Extraction/ZipWriter.h"
 
 #include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/ParallelWork.h"
 #include "ArchiveCore/ZipDirectoryReader.h"
 #include "ArchiveCore/ZipEntryReader.h"
 #include "Extraction/FileSystemOps.h"
@@ -27,7 +28,7 @@ bool writtenAsFolder(const ArchiveNode& node)
 }  // namespace
 
 ZipWriter::ZipWriter(std::filesystem::path archive, unsigned threads, ExtractionProgress* progress)
-    : archive_(std::move(archive)), progress_(progress), pool_(threads == 0 ? availableCores() : threads)
+    : archive_(std::move(archive)), progress_(progress), pool_(threads == 0 ? static_cast<unsigned>(parallelThreadCount()) : threads)
 {
 }
 

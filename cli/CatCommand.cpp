@@ -61,9 +61,7 @@ int catArchiveMember(const std::string& archive, const std::string& item)
 {
     try {
         streamArchiveEntry(item, archive, writeToStandardOutput);
-    } catch (const LibArchiveError& error) {
-        if (error.code() != LibArchiveError::Code::failed || error.raw() != entryNotFoundText)
-            throw;
+    } catch (const EntryNotFoundError&) {
         if (auto refusal = refusalFor(*buildTree(listArchiveEntries(archive)), item, archive))
             return reportFailure(refusal->title, refusal->message);
         throw;

@@ -9,6 +9,7 @@
 #include "CorvalePreview/host/SpacePreviewRegistration.h"
 #include "CorvalePreview/host/SpacePreviewService.h"
 #include "CorvalePreview/host/TerminalListing.h"
+#include "Platform/Core/PathConversion.h"
 #include "Platform/Gui/DesktopIdentity.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ int listInTerminal(const std::vector<std::string>& files)
 
 corvale::PreviewExtension* loadExtension(QPluginLoader& loader)
 {
-    const QString plugin = QDir(QString::fromStdString(executableFolder())).filePath(QStringLiteral("../lib/plugins/libCorvalePreview.so"));
+    const QString plugin = QDir(corvale::pathToQString(executableFolder())).filePath(QStringLiteral("../lib/plugins/libCorvalePreview.so"));
     loader.setFileName(QFileInfo(plugin).absoluteFilePath());
     auto* extension = qobject_cast<corvale::PreviewExtension*>(loader.instance());
     if (!extension)
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
 
     QStringList paths;
     for (const std::string& file : files)
-        paths << QString::fromLocal8Bit(file.c_str());
+        paths << corvale::pathToQString(file);
     corvale::QuickLookPreviewing* controller = extension->makePreviewController(nullptr);
     corvale::PreviewHost host(controller, paths);
     host.show();

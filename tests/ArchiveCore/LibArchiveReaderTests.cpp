@@ -449,6 +449,47 @@ TEST(LibArchiveRead, FindsTheFirstRegularFileByCleanedPath)
     }
 }
 
+// A path that names no regular file has a failure of its own, which callers tell from the
+// archive's own failures by its type; a damaged archive is never that case, even where the
+// wanted file would have come after the damage.
+TEST(LibArchiveRead, OnlyAMissingFileIsEntryNotFound)
+{
+    ScratchFolder folder;
+    const auto tar = folder / "whole.tar.gz";
+    writeArchive(tar, ArchiveLayout::tarGz, {ArchiveMember::file("first", randomBytes(200000, 3)), ArchiveMember::file("second", "2")});
+    const std::string bytes = readFile(tar);
+    const auto cut = folder / "cut.tar.gz";
+    writeFile(cut, bytes.substr(0, bytes.size() / 2));
+    const struct {
+        std::filesystem::path archive;
+        const char* wanted;
+        bool notFound;
+    } rows[] = {{tar, "third", true}, {tar, "first/more", true}, {cut, "second", false}, {cut, "third", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.archive.filename().string() + " " + row.wanted);
+        for (const bool streamed : {false, true}) {
+            std::exception_ptr failure;
+            try {
+                if (streamed)
+                    streamArchiveEntry(row.wanted, row.archive, [](std::span<const std::uint8_t>) {});
+                else
+                    readArchiveEntry(row.wanted, row.archive, 1 << 20);
+            } catch (const LibArchiveError&) {
+                failure = std::current_exception();
+            }
+            ASSERT_TRUE(failure);
+            bool notFound = false;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const EntryNotFoundError&) {
+                notFound = true;
+            } catch (const LibArchiveError&) {
+            }
+            EXPECT_EQ(notFound, row.notFound) << streamed;
+        }
+    }
+}
+
 TEST(LibArchiveRead, SizeLimitByHeaderAndByBytesRead)
 {
     ScratchFolder folder;

@@ -95,6 +95,20 @@ TEST_F(LoadPipelineTest, ReaderIsChosenByTheExtensionAlone)
     EXPECT_EQ(controller->view().errorTitle()->text(), "Invalid ZIP file");
 }
 
+// A name written under a Latin-1 locale is no UTF-8: the archive still opens, and the name
+// the preview shows and hands on is the file's own.
+TEST_F(LoadPipelineTest, AnArchiveWhoseNameIsNoUtf8OpensUnderItsOwnName)
+{
+    makeController();
+    const std::filesystem::path archive = tarWith("M\xE4rz.tar", 2);
+    open(archive);
+    EXPECT_EQ(controller->display(), Display::browsing);
+    EXPECT_EQ(names(), (std::vector<std::string>{"f0.txt", "f1.txt"}));
+    ASSERT_TRUE(controller->archiveURL());
+    EXPECT_EQ(*controller->archiveURL(), archive);
+    EXPECT_EQ(qStringToPath(controller->view().formatBadge()->toolTip()), archive.filename());
+}
+
 TEST_F(LoadPipelineTest, CompressedStreamsAskBeforeReading)
 {
     makeController();

@@ -10,6 +10,7 @@
 #include "CorvalePreview/PathBar.h"
 #include "CorvalePreview/PreviewViewController.h"
 #include "CorvalePreview/SegmentedControl.h"
+#include "Platform/Core/PathConversion.h"
 #include "Platform/Core/UserDefaults.h"
 #include "tests/support/GuiFixtures.h"
 #include "tests/support/ScratchFolder.h"
@@ -63,7 +64,7 @@ protected:
     void request(const std::filesystem::path& archive)
     {
         bool completed = false;
-        controller->preparePreviewOfFileAtURL(QUrl::fromLocalFile(QString::fromStdString(archive.string())),
+        controller->preparePreviewOfFileAtURL(QUrl::fromLocalFile(pathToQString(archive)),
                                               [&completed](const std::optional<QString>& error) {
                                                   EXPECT_FALSE(error.has_value());
                                                   completed = true;

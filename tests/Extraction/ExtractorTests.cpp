@@ -7,6 +7,7 @@
 #include "Extraction/FileSystemOps.h"
 #include "tests/Extraction/FolderSnapshot.h"
 #include "tests/Extraction/ScriptedInteraction.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LibArchiveWriter.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipBuilder.h"
@@ -156,6 +157,47 @@ TEST_F(ExtractorTest, LibArchiveFailuresDeleteOnlyWhatTheCallMade)
     extractor().extractItems({"docs", "top.txt"}, scratch / "Enc.zip", dest, "pw");
     EXPECT_EQ(readFile(dest / "docs 2/a.txt"), "secret text");
     EXPECT_EQ(readFile(dest / "top 2.txt"), "top");
+}
+
+// Which failures take what the call wrote: all of a whole archive; of selected items, what
+// reading the archive failed for, while the items a full disk stopped after stay.
+TEST_F(ExtractorTest, AFailureTakesTheWholeArchiveButOnlyThoseItemsTheArchiveFailedFor)
+{
+    writeArchive(scratch / "three.tar.gz", ArchiveLayout::tarGz,
+                 {Member::file("first.txt", std::string(5000, '1')), Member::file("second.txt", std::string(400000, '2')), Member::file("third.txt", "3")});
+    const std::string whole = readFile(scratch / "three.tar.gz");
+    writeFile(scratch / "cut.tar.gz", whole.substr(0, whole.size() / 2));
+    const struct {
+        const char* name;
+        const char* archive;
+        bool wholeArchive;
+        rlim_t sizeLimit;
+        const char* failure;
+        std::vector<std::string> left;
+    } rows[] = {
+        {"whole archive, the disk fills", "three.tar.gz", true, 20000, "file", {}},
+        {"whole archive, the archive breaks off", "cut.tar.gz", true, 0, "archive", {}},
+        {"items, the disk fills", "three.tar.gz", false, 20000, "file", {"first.txt"}},
+        {"items, the archive breaks off", "cut.tar.gz", false, 0, "archive", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScratchFolder target;
+        std::string failure = "none";
+        try {
+            const FileSizeLimit limit(row.sizeLimit);
+            if (row.wholeArchive)
+                extractor().extractArchive(scratch / row.archive, target.path(), std::nullopt);
+            else
+                extractor().extractItems({"first.txt", "second.txt", "third.txt"}, scratch / row.archive, target.path(), "");
+        } catch (const LibArchiveError&) {
+            failure = "archive";
+        } catch (const std::system_error&) {
+            failure = "file";
+        }
+        EXPECT_EQ(failure, row.failure);
+        EXPECT_EQ(namesIn(target.path()), row.left);
+    }
 }
 
 TEST_F(ExtractorTest, EntriesLeftOutMakeAPartialResultThatStays)

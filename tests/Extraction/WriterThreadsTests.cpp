@@ -4,13 +4,11 @@
 #include "Extraction/LibArchiveExtraction.h"
 #include "tests/Extraction/FolderSnapshot.h"
 #include "tests/support/CompressedStreams.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LibArchiveWriter.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace corvale;
 using namespace corvale::test;
@@ -52,34 +50,6 @@ struct Result {
         for (const auto& [path, item] : result.tree)
             *out << "\n  " << path << " " << item;
     }
-};
-
-// Files larger than this cannot be written while it holds (0: no limit): a write fails in
-// the middle of the archive, wherever the writer threads are.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        if (limit == 0)
-            return;
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lowered {limit, saved_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-        active_ = true;
-    }
-    ~FileSizeLimit()
-    {
-        if (!active_)
-            return;
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    struct rlimit saved_ {};
-    void (*previous_)(int) = SIG_DFL;
-    bool active_ = false;
 };
 
 Result extractWith(const RunSetup& setup, const std::filesystem::path& archive, const std::vector<std::string>& items, rlim_t sizeLimit)

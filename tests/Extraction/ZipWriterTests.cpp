@@ -1,3 +1,4 @@
+#include "ArchiveCore/ParallelWork.h"
 #include "ArchiveCore/ZipDirectoryReader.h"
 #include "Extraction/Extractor.h"
 #include "Extraction/ExtractorError.h"
@@ -319,6 +320,45 @@ TEST(ExtractOrderedTaskPool, RunsEverythingWhenNothingFails)
             pool.submit(i, [&] { ++ran; });
         EXPECT_FALSE(pool.finish());
         EXPECT_EQ(ran, 500);
+    }
+}
+
+namespace {
+
+std::size_t threadsOfThisProcess()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+// The writer's own default follows the one count every parallel step of the program uses
+// (CORVALE_THREADS, at most 16 otherwise), not the machine's processors: one thread writes
+// inline, with no threads of its own.
+TEST_F(ExtractZipWriter, TakesItsDefaultThreadCountFromTheProgramsCount)
+{
+    ZipBuilder builder;
+    builder.add("a.txt", "alpha", 8);
+    builder.write(zip);
+    struct Row {
+        std::size_t count;
+        std::size_t extraThreads;
+    };
+    for (const Row row : {Row{1, 0}, Row{3, 3}, Row{7, 7}}) {
+        SCOPED_TRACE(row.count);
+        setParallelThreadCount(row.count);
+        const std::size_t before = threadsOfThisProcess();
+        {
+            ZipWriter writer(zip, 0);
+            EXPECT_EQ(threadsOfThisProcess() - before, row.extraThreads);
+            ScratchFolder target;
+            EXPECT_EQ(writer.writeItems({"a.txt"}, target.path()), 0);
+            EXPECT_EQ(readFile(target / "a.txt"), "alpha");
+        }
+        setParallelThreadCount(0);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tests/Extraction/FolderSnapshot.h"
+#include "tests/support/CompressedStreams.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ZipBuilder.h"
 
@@ -39,10 +40,7 @@ struct ExtractCommand : ::testing::Test {
         std::filesystem::create_directories(source / "docs/sub");
         std::filesystem::create_directories(source / "empty");
         writeFile(source / "docs/a.txt", "alpha\n");
-        std::string big;
-        for (int i = 0; i < 40000; ++i)
-            big += "row " + std::to_string(i * 7919 % 10007) + "\n";
-        writeFile(source / "docs/sub/big.txt", big);
+        writeFile(source / "docs/sub/big.txt", textLikeBytes(360000, 7));
         writeFile(source / "top.txt", "top\n");
         writeFile(source / "zero", "");
         std::int64_t when = 1600000000;
