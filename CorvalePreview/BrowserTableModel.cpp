@@ -11,10 +11,10 @@ namespace corvale {
 namespace {
 
 const std::array<BrowserTableModel::ColumnInfo, BrowserTableModel::columnCount_> columns{{
-    {"name", QT_TRANSLATE_NOOP("PreviewViewController", "Name"), 340, 160, Qt::AlignLeft | Qt::AlignVCenter},
-    {"date", QT_TRANSLATE_NOOP("PreviewViewController", "Date Modified"), 170, 60, Qt::AlignLeft | Qt::AlignVCenter},
-    {"size", QT_TRANSLATE_NOOP("PreviewViewController", "Size"), 90, 60, Qt::AlignRight | Qt::AlignVCenter},
-    {"kind", QT_TRANSLATE_NOOP("PreviewViewController", "Kind"), 160, 60, Qt::AlignLeft | Qt::AlignVCenter},
+    {"name", QT_TRANSLATE_NOOP("PreviewViewController", "Name"), 340, 340, 160, Qt::AlignLeft | Qt::AlignVCenter},
+    {"date", QT_TRANSLATE_NOOP("PreviewViewController", "Date Modified"), 170, 130, 60, Qt::AlignLeft | Qt::AlignVCenter},
+    {"size", QT_TRANSLATE_NOOP("PreviewViewController", "Size"), 90, 90, 60, Qt::AlignRight | Qt::AlignVCenter},
+    {"kind", QT_TRANSLATE_NOOP("PreviewViewController", "Kind"), 160, 120, 60, Qt::AlignLeft | Qt::AlignVCenter},
 }};
 
 }  // namespace
