@@ -1,5 +1,6 @@
 #include "CorvalePreview/BrowserTableModel.h"
 
+#include "CorvalePreview/NodeName.h"
 #include "Platform/Core/SizeText.h"
 
 #include <QCoreApplication>
@@ -95,10 +96,8 @@ QString BrowserTableModel::cellText(const ArchiveNode& node, int column) const
 {
     static const QString none = QStringLiteral("--");
     switch (column) {
-    case nameColumn: {
-        const std::string_view name = node.name();
-        return QString::fromUtf8(name.data(), qsizetype(name.size()));
-    }
+    case nameColumn:
+        return nameOf(node);
     case dateColumn: {
         const ArchiveEntry* entry = node.entry();
         return entry && entry->modified ? dates_.text(entry->modified.value()) : none;
@@ -106,7 +105,7 @@ QString BrowserTableModel::cellText(const ArchiveNode& node, int column) const
     case sizeColumn:
         if (node.isDirectory())
             return none;
-        return sizeText(node.entry() ? node.entry()->uncompressedSize : 0);
+        return sizeText(node.contentSize());
     default:
         return kinds_.kindText(node);
     }

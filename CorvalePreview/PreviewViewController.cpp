@@ -5,6 +5,7 @@
 #include "ArchiveCore/FailureDescription.h"
 #include "CorvalePreview/ErrorDisplay.h"
 #include "CorvalePreview/FormatName.h"
+#include "CorvalePreview/NodeName.h"
 #include "CorvalePreview/PathBar.h"
 #include "CorvalePreview/PreviewView.h"
 #include "CorvalePreview/StatusLineText.h"
@@ -36,12 +37,6 @@ std::filesystem::path pathOf(const QUrl& url)
 QString fileNameOf(const std::filesystem::path& archive)
 {
     return pathToQString(archive.filename());
-}
-
-QString nameOf(const ArchiveNode& node)
-{
-    const std::string_view name = node.name();
-    return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
 }  // namespace
@@ -387,12 +382,7 @@ void PreviewViewController::updateSelectionLine()
         view_->setSelectionText(QString());
         return;
     }
-    std::uint64_t sum = 0;
-    for (const ArchiveNode* node : nodes) {
-        const std::uint64_t size = ChildSorter::sizeOf(*node);
-        sum = size > UINT64_MAX - sum ? UINT64_MAX : sum + size;
-    }
-    view_->setSelectionText(StatusLineText::selection(qsizetype(nodes.size()), sum));
+    view_->setSelectionText(StatusLineText::selection(qsizetype(nodes.size()), totalContentSize(nodes)));
 }
 
 // MARK: - Picture pane
