@@ -57,8 +57,8 @@ public:
     // and the list style, outlive the view.
     PreviewView(const FinderListStyle& listStyle, NodeKinds& kinds, const DateFormatter& dates, QWidget* parent = nullptr);
 
-    // The content area shows one display at a time; the prompt's and the error's texts come
-    // with them.
+    // The content area shows one display at a time. The prompt's and the error's texts are
+    // filled in first; showDisplay then shows them.
     void showDisplay(PreviewDisplay display);
     void showPrompt(const QString& message);
     void showError(const TemplateIcon& icon, const QString& title, const QString& message);
