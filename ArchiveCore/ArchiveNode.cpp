@@ -4,7 +4,6 @@
 #include "ArchiveCore/PathComponents.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace corvale {
@@ -13,18 +12,12 @@ namespace {
 
 const FolderTotals noTotals;
 
-void addSaturating(std::uint64_t& sum, std::uint64_t value)
-{
-    sum = value > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max()
-                                                                    : sum + value;
-}
-
 }  // namespace
 
 void addFolderTotals(FolderTotals& into, const FolderTotals& child)
 {
-    addSaturating(into.totalSize, child.totalSize);
-    addSaturating(into.compressedSize, child.compressedSize);
+    into.totalSize = saturatingAdd(into.totalSize, child.totalSize);
+    into.compressedSize = saturatingAdd(into.compressedSize, child.compressedSize);
     into.fileCount += child.fileCount;
     into.folderCount += child.folderCount + 1;
     into.containsEncrypted = into.containsEncrypted || child.containsEncrypted;
@@ -35,8 +28,8 @@ void addFileTotals(FolderTotals& into, const ArchiveEntry* entry)
     into.fileCount += 1;
     if (!entry)
         return;
-    addSaturating(into.totalSize, entry->uncompressedSize);
-    addSaturating(into.compressedSize, entry->compressedSize);
+    into.totalSize = saturatingAdd(into.totalSize, entry->uncompressedSize);
+    into.compressedSize = saturatingAdd(into.compressedSize, entry->compressedSize);
     into.containsEncrypted = into.containsEncrypted || entry->isEncrypted;
 }
 
@@ -58,6 +51,13 @@ const ArchiveNode* ArchiveNode::descendant(std::string_view itemPath) const
 const ArchiveNode* ArchiveNode::child(std::string_view name) const
 {
     return folder_ ? folder_->tree->childNamed(*this, name) : nullptr;
+}
+
+std::uint64_t ArchiveNode::contentSize() const
+{
+    if (isDirectory_)
+        return totalSize();
+    return entry_ ? entry_->uncompressedSize : 0;
 }
 
 std::string ArchiveNode::itemPath() const

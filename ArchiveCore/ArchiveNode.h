@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArchiveCore/ArchiveEntry.h"
+#include "ArchiveCore/SaturatingAdd.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,8 @@ public:
     const ArchiveEntry* entry() const { return entry_; }
 
     std::uint64_t totalSize() const { return totals().totalSize; }
+    // What the node holds: a folder's files together, or a file's own declared size.
+    std::uint64_t contentSize() const;
     std::int64_t fileCount() const { return totals().fileCount; }
     std::int64_t folderCount() const { return totals().folderCount; }
     std::uint64_t compressedSize() const { return totals().compressedSize; }
@@ -86,6 +89,17 @@ using NodeRef = std::shared_ptr<const ArchiveNode>;
 inline NodeRef shareNode(const NodeRef& anyNodeOfTree, const ArchiveNode* node)
 {
     return node ? NodeRef(anyNodeOfTree, node) : NodeRef();
+}
+
+// The content sizes of several nodes (plain pointers or NodeRefs) added up, as a selection's
+// total; past the largest value it stays there.
+template <typename Nodes>
+std::uint64_t totalContentSize(const Nodes& nodes)
+{
+    std::uint64_t sum = 0;
+    for (const auto& node : nodes)
+        sum = saturatingAdd(sum, node->contentSize());
+    return sum;
 }
 
 // The root of a new tree built from the entries (cleaned paths, "__MACOSX" and ".DS_Store"

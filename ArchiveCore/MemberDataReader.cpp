@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/LibArchiveSupport.h"
+#include "ArchiveCore/SaturatingAdd.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -37,8 +38,7 @@ MemberDataReader::MemberDataReader(LibArchiveHandle& handle, struct archive_entr
 std::uint64_t MemberDataReader::runawayLimit(std::uint64_t declaredSize)
 {
     const std::uint64_t allowance = std::max(declaredSize, runawayAllowance);
-    return declaredSize > std::numeric_limits<std::uint64_t>::max() - allowance ? std::numeric_limits<std::uint64_t>::max()
-                                                                               : declaredSize + allowance;
+    return saturatingAdd(declaredSize, allowance);
 }
 
 DataBlock MemberDataReader::next()

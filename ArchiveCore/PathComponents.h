@@ -18,6 +18,17 @@ inline bool isMacMetadataPath(std::string_view first, std::string_view last)
     return first == "__MACOSX" || last == ".DS_Store";
 }
 
+// The part of a name after its last full stop; empty when there is none or when the only
+// full stop starts the name (".profile"). As written, not lower-cased; the view points into
+// name.
+inline std::string_view nameExtension(std::string_view name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return {};
+    return name.substr(dot + 1);
+}
+
 // Calls visit(component) for each cleaned component without allocating; the views point
 // into path.
 template <typename Visitor>

@@ -90,7 +90,7 @@ void appendLine(std::string& out, const ArchiveNode& node, std::size_t depth)
         out += "/  (" + countText(node.fileCount(), "file", "files") + ", " + sizeOf(node.totalSize()) + ")";
     } else {
         out += "  ";
-        out += sizeOf(node.entry() ? node.entry()->uncompressedSize : 0);
+        out += sizeOf(node.contentSize());
         if (node.entry() && node.entry()->isSymlink)
             out += "  (link)";
         if (node.entry() && node.entry()->isEncrypted)

@@ -2,6 +2,7 @@
 
 #include "Corvale/ExtractionRunner.h"
 #include "Corvale/RequiredUpdateWindow.h"
+#include "Corvale/RequiredUpdateWindowController.h"
 #include "Corvale/Updater.h"
 #include "Platform/Core/HandOffURL.h"
 #include "Platform/Core/PathConversion.h"

@@ -1,26 +1,19 @@
 #pragma once
 
+#include "Corvale/InfoWindow.h"
 #include "Platform/Core/BundleInfo.h"
 #include "Platform/Core/ServiceRegistration.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
-class QLabel;
 class QMenuBar;
-class QPushButton;
-class QScrollArea;
 class QWidget;
 
 namespace corvale {
-
-class CreditFooter;
-class RoleLabel;
-class TintedImageView;
 
 // The window a user sees when opening the application itself: what it does, the formats,
 // the version, and above all whether extraction from the preview will work, which it reads
@@ -29,26 +22,14 @@ class InfoWindowController : public QObject {
     Q_OBJECT
 
 public:
-    struct StatusWords {
-        QString symbol;
-        bool ready = false;
-        QString title;
-        QString text;
-    };
+    using StatusWords = InfoWindow::Status;
 
     // `registerAgain` registers the agent anew; the status is read again after it.
     InfoWindowController(const ServiceRegistration& job, BundleInfo bundle, std::function<void()> registerAgain,
                          const std::function<QMenuBar*(QWidget*)>& menuBar = {});
     ~InfoWindowController() override;
 
-    QWidget* window() const { return window_.get(); }
-    QScrollArea* scroller() const { return scroller_; }
-    TintedImageView* statusIcon() const { return statusIcon_; }
-    RoleLabel* statusTitle() const { return statusTitle_; }
-    RoleLabel* statusText() const { return statusText_; }
-    QPushButton* settingsButton() const { return settingsButton_; }
-    CreditFooter* footer() const { return footer_; }
-    RoleLabel* versionLabel() const { return version_; }
+    InfoWindow* window() const { return window_.get(); }
 
     static StatusWords wordsFor(ServiceRegistration::Status status);
     // With no session bus the registration's files say nothing about whether extraction works.
@@ -61,21 +42,10 @@ public:
     void openSupport();
 
 private:
-    QWidget* buildContent();
-    QWidget* buildStatusBox();
-    void fitToContent();
-
     const ServiceRegistration& job_;
     BundleInfo bundle_;
     std::function<void()> registerAgain_;
-    std::unique_ptr<QWidget> window_;
-    QScrollArea* scroller_ = nullptr;
-    TintedImageView* statusIcon_ = nullptr;
-    RoleLabel* statusTitle_ = nullptr;
-    RoleLabel* statusText_ = nullptr;
-    QPushButton* settingsButton_ = nullptr;
-    CreditFooter* footer_ = nullptr;
-    RoleLabel* version_ = nullptr;
+    std::unique_ptr<InfoWindow> window_;
 };
 
 }  // namespace corvale

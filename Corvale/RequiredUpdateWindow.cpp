@@ -5,14 +5,12 @@
 #include "Controls/ProminentButton.h"
 #include "Controls/RoleLabel.h"
 #include "Corvale/ReleaseNotesBox.h"
-#include "Corvale/Updater.h"
 #include "Platform/Core/DisplayVersion.h"
 #include "Platform/Core/ForeignText.h"
 #include "Platform/Gui/Fonts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -175,43 +173,12 @@ void RequiredUpdateWindow::closeEvent(QCloseEvent* event)
     emit quitClicked();
 }
 
-RequiredUpdateWindowController::RequiredUpdateWindowController(const UpdateGate::Required& required, Updater& updater,
-                                                               URLOpener openURL, QObject* parent)
-    : QObject(parent), required_(required), updater_(updater),
-      openURL_(openURL ? std::move(openURL) : URLOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); })),
-      window_(new RequiredUpdateWindow(required))
+void RequiredUpdateWindow::showDownloadHint()
 {
-    connect(window_, &RequiredUpdateWindow::updateClicked, this, &RequiredUpdateWindowController::update);
-    connect(window_, &RequiredUpdateWindow::downloadClicked, this, &RequiredUpdateWindowController::download);
-    connect(window_, &RequiredUpdateWindow::quitClicked, this, &RequiredUpdateWindowController::quitRequested);
-}
-
-RequiredUpdateWindowController::~RequiredUpdateWindowController() { delete window_; }
-
-RoleLabel* RequiredUpdateWindowController::downloadHint() const { return window_ ? window_->downloadHint() : nullptr; }
-
-void RequiredUpdateWindowController::update()
-{
-    if (UpdateController* controller = updater_.controller()) {
-        updater_.start();
-        if (controller->canCheckForUpdates()) {
-            controller->checkForUpdates();
-            return;
-        }
-    }
-    download();
-}
-
-void RequiredUpdateWindowController::download()
-{
-    if (!required_.download)
+    if (!downloadHint_ || !downloadHint_->isHidden())
         return;
-    // A page that does not open is not reported: the hint still says what to do with it.
-    openURL_(*required_.download);
-    if (RoleLabel* hint = downloadHint(); hint && hint->isHidden() && window_) {
-        hint->show();
-        window_->fitToContent();
-    }
+    downloadHint_->show();
+    fitToContent();
 }
 
 }  // namespace corvale

@@ -2,12 +2,7 @@
 
 #include "Corvale/UpdateGate.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QWidget>
-
-#include <functional>
-#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -19,7 +14,6 @@ class LinkButton;
 class ProminentButton;
 class ReleaseNotesBox;
 class RoleLabel;
-class Updater;
 
 // The window that says this build may no longer be used: the version to install, the notes
 // of the newer releases, "Quit" and "Update", and the download page when there is one. It
@@ -43,6 +37,8 @@ public:
 
     // Lays the content out again and takes its size, keeping the window's origin.
     void fitToContent();
+    // How to install the downloaded copy, under the link, once the page has been opened.
+    void showDownloadHint();
 
 signals:
     void updateClicked();
@@ -65,38 +61,6 @@ private:
     ProminentButton* updateButton_ = nullptr;
     LinkButton* downloadLink_ = nullptr;
     RoleLabel* downloadHint_ = nullptr;
-};
-
-// Holds what must be installed and answers the window's buttons: "Update" through the
-// updater's framework when it can check now, otherwise the download page; the link opens
-// the page and shows how to install the downloaded copy.
-class RequiredUpdateWindowController : public QObject {
-    Q_OBJECT
-public:
-    using URLOpener = std::function<bool(const QUrl&)>;
-
-    // `openURL` opens a web page (the desktop's browser unless a test says otherwise).
-    RequiredUpdateWindowController(const UpdateGate::Required& required, Updater& updater, URLOpener openURL = {},
-                                   QObject* parent = nullptr);
-    ~RequiredUpdateWindowController() override;
-
-    const UpdateGate::Required& required() const { return required_; }
-    RequiredUpdateWindow* window() const { return window_; }
-    RoleLabel* downloadHint() const;
-
-    void update();
-    void download();
-
-signals:
-    // "Quit", Ctrl+Q, or a close request from the window manager.
-    void quitRequested();
-
-private:
-    UpdateGate::Required required_;
-    Updater& updater_;
-    URLOpener openURL_;
-    // Guarded: whoever holds the application's windows may delete it first.
-    QPointer<RequiredUpdateWindow> window_;
 };
 
 }  // namespace corvale

@@ -1,5 +1,6 @@
 #include "CorvalePreview/BrowserTableModel.h"
 
+#include "CorvalePreview/NodeName.h"
 #include "Platform/Core/SizeText.h"
 
 #include <QCoreApplication>
@@ -11,10 +12,10 @@ namespace corvale {
 namespace {
 
 const std::array<BrowserTableModel::ColumnInfo, BrowserTableModel::columnCount_> columns{{
-    {"name", QT_TRANSLATE_NOOP("PreviewViewController", "Name"), 340, 160, Qt::AlignLeft | Qt::AlignVCenter},
-    {"date", QT_TRANSLATE_NOOP("PreviewViewController", "Date Modified"), 170, 60, Qt::AlignLeft | Qt::AlignVCenter},
-    {"size", QT_TRANSLATE_NOOP("PreviewViewController", "Size"), 90, 60, Qt::AlignRight | Qt::AlignVCenter},
-    {"kind", QT_TRANSLATE_NOOP("PreviewViewController", "Kind"), 160, 60, Qt::AlignLeft | Qt::AlignVCenter},
+    {"name", QT_TRANSLATE_NOOP("PreviewViewController", "Name"), 340, 340, 160, Qt::AlignLeft | Qt::AlignVCenter},
+    {"date", QT_TRANSLATE_NOOP("PreviewViewController", "Date Modified"), 170, 130, 60, Qt::AlignLeft | Qt::AlignVCenter},
+    {"size", QT_TRANSLATE_NOOP("PreviewViewController", "Size"), 90, 90, 60, Qt::AlignRight | Qt::AlignVCenter},
+    {"kind", QT_TRANSLATE_NOOP("PreviewViewController", "Kind"), 160, 120, 60, Qt::AlignLeft | Qt::AlignVCenter},
 }};
 
 }  // namespace
@@ -95,10 +96,8 @@ QString BrowserTableModel::cellText(const ArchiveNode& node, int column) const
 {
     static const QString none = QStringLiteral("--");
     switch (column) {
-    case nameColumn: {
-        const std::string_view name = node.name();
-        return QString::fromUtf8(name.data(), qsizetype(name.size()));
-    }
+    case nameColumn:
+        return nameOf(node);
     case dateColumn: {
         const ArchiveEntry* entry = node.entry();
         return entry && entry->modified ? dates_.text(entry->modified.value()) : none;
@@ -106,7 +105,7 @@ QString BrowserTableModel::cellText(const ArchiveNode& node, int column) const
     case sizeColumn:
         if (node.isDirectory())
             return none;
-        return sizeText(node.entry() ? node.entry()->uncompressedSize : 0);
+        return sizeText(node.contentSize());
     default:
         return kinds_.kindText(node);
     }

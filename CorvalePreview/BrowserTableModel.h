@@ -27,8 +27,13 @@ public:
         const char* identifier;
         const char* title;
         int width;
+        // Narrower while the picture pane takes its share of the table's width; the Kind
+        // column grows from there up to its width for the kinds it shows.
+        int paneOpenWidth;
         int minimumWidth;
         Qt::Alignment alignment;
+
+        int widthFor(bool paneOpen) const { return paneOpen ? paneOpenWidth : width; }
     };
     static const ColumnInfo& column(int column);
     static QString columnTitle(int column);

@@ -1,6 +1,7 @@
 #include "CorvalePreview/ChildSorter.h"
 
 #include "ArchiveCore/ParallelWork.h"
+#include "CorvalePreview/NodeName.h"
 
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -66,13 +67,6 @@ QCollator ChildSorter::makeCollator(const QLocale& locale)
     return collator;
 }
 
-std::uint64_t ChildSorter::sizeOf(const ArchiveNode& node)
-{
-    if (node.isDirectory())
-        return node.totalSize();
-    return node.entry() ? node.entry()->uncompressedSize : 0;
-}
-
 namespace {
 
 struct KeyChunk {
@@ -83,10 +77,8 @@ struct KeyChunk {
 void collate(const QCollator& collator, KeyChunk& chunk)
 {
     chunk.keys.reserve(chunk.nodes.size());
-    for (const ArchiveNode* node : chunk.nodes) {
-        const std::string_view name = node->name();
-        chunk.keys.push_back(collator.sortKey(QString::fromUtf8(name.data(), qsizetype(name.size()))));
-    }
+    for (const ArchiveNode* node : chunk.nodes)
+        chunk.keys.push_back(collator.sortKey(nameOf(*node)));
 }
 
 }  // namespace
@@ -221,7 +213,7 @@ std::vector<const ArchiveNode*> ChildSorter::sorted(const NodeRef& folder, const
     if (descriptor.key == SortDescriptor::sizeKey) {
         std::vector<std::uint64_t> sizes(children.size());
         for (std::size_t i = 0; i < children.size(); ++i)
-            sizes[i] = sizeOf(*children[i]);
+            sizes[i] = children[i]->contentSize();
         parallelStableSort(order, [&](std::uint32_t a, std::uint32_t b) { return sizes[a] != sizes[b] ? sizes[a] < sizes[b] : byName(a, b); });
     } else if (descriptor.key == SortDescriptor::dateKey) {
         std::vector<std::int64_t> dates(children.size());

@@ -31,9 +31,6 @@ public:
     // for a descending descriptor, ties included.
     std::vector<const ArchiveNode*> sorted(const NodeRef& folder, const SortDescriptor& descriptor);
 
-    // What the Size column sorts and sums by: a folder's total, a file's uncompressed size.
-    static std::uint64_t sizeOf(const ArchiveNode& node);
-
     // The collation keys of a folder's child names, made on all cores. Any thread may call
     // it: the background read keys the top level beside the tree, so that the first rows
     // need no collating on the main thread.

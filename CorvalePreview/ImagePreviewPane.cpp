@@ -6,6 +6,8 @@
 #include "Controls/Spinner.h"
 #include "CorvalePreview/BalancedLines.h"
 #include "CorvalePreview/HoverButton.h"
+#include "CorvalePreview/NodeKinds.h"
+#include "CorvalePreview/NodeName.h"
 #include "CorvalePreview/PaneTextLine.h"
 #include "CorvalePreview/PictureLoader.h"
 #include "CorvalePreview/PictureView.h"
@@ -20,7 +22,6 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <limits>
 
 namespace corvale {
 
@@ -31,21 +32,6 @@ constexpr int headerCentre = 14;
 constexpr int summarySymbolSide = 72;
 constexpr int arrowHintBalanceWidth = 200;
 constexpr int smallSpinnerSide = 16;
-
-QString lowerCaseExtension(const ArchiveNode& node)
-{
-    return TypeRegistry::pathExtension(QString::fromUtf8(node.name().data(), qsizetype(node.name().size()))).toLower();
-}
-
-QString nameOf(const ArchiveNode& node)
-{
-    return QString::fromUtf8(node.name().data(), qsizetype(node.name().size()));
-}
-
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
-{
-    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 void setTextRole(QLabel* label, Colors::Role role, const QPalette& palette)
 {
@@ -282,9 +268,7 @@ void ImagePreviewPane::hideDetails()
 
 void ImagePreviewPane::showSummary(const std::vector<NodeRef>& selection)
 {
-    std::uint64_t sum = 0;
-    for (const NodeRef& node : selection)
-        sum = saturatingAdd(sum, sizeOf(*node));
+    const std::uint64_t sum = totalContentSize(selection);
 
     display_ = Display::summary;
     imageMaxHeightActive_ = true;
@@ -300,7 +284,7 @@ void ImagePreviewPane::showNode(const NodeRef& node, const std::filesystem::path
     const ArchiveEntry* entry = node->entry();
     const QString info = infoText(*node);
     const QString date = entry && entry->modified ? modifiedText(*entry->modified) : QString();
-    const QIcon icon = descriptions_.iconFor ? descriptions_.iconFor(lowerCaseExtension(*node), node->isDirectory()) : QIcon();
+    const QIcon icon = descriptions_.iconFor ? descriptions_.iconFor(NodeKinds::lowerExtension(node->name()), node->isDirectory()) : QIcon();
 
     if (isPicture(*node) && (!entry || entry->uncompressedSize <= previewSizeLimit))
         startLoad(node, archive, info, date, icon);
@@ -318,7 +302,7 @@ void ImagePreviewPane::startLoad(const NodeRef& node, const std::filesystem::pat
     load->info = info;
     load->dateText = dateText;
     load->icon = icon;
-    load->sizeText = sizeText(node->entry() ? node->entry()->uncompressedSize : 0);
+    load->sizeText = sizeText(node->contentSize());
     load_ = load;
 
     // The worker gets copies only: the tree may be replaced while it reads.
@@ -388,7 +372,7 @@ bool ImagePreviewPane::isPicture(const ArchiveNode& node) const
 {
     if (node.isDirectory())
         return false;
-    const QString extension = lowerCaseExtension(node);
+    const QString extension = NodeKinds::lowerExtension(node.name());
     return !extension.isEmpty() && TypeRegistry::isImageExtension(extension);
 }
 
@@ -396,7 +380,7 @@ QString ImagePreviewPane::infoText(const ArchiveNode& node) const
 {
     const QString kind = descriptions_.kindText ? descriptions_.kindText(node) : QString();
     if (!node.isDirectory())
-        return kind + QStringLiteral(" · ") + sizeText(sizeOf(node));
+        return kind + QStringLiteral(" · ") + sizeText(node.contentSize());
     const std::size_t count = node.children().size();
     const QString items = count == 1 ? tr("1 item") : tr("%1 items").arg(count);
     return kind + QStringLiteral(" · ") + items + QStringLiteral(", ") + sizeText(node.totalSize());
@@ -406,13 +390,6 @@ QString ImagePreviewPane::modifiedText(ArchiveTime date) const
 {
     const QString text = descriptions_.dateText ? descriptions_.dateText(date) : QString();
     return tr("Modified %1").arg(text);
-}
-
-std::uint64_t ImagePreviewPane::sizeOf(const ArchiveNode& node) const
-{
-    if (node.isDirectory())
-        return node.totalSize();
-    return node.entry() ? node.entry()->uncompressedSize : 0;
 }
 
 QString ImagePreviewPane::sizeText(std::uint64_t byteCount) const

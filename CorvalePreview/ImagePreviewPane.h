@@ -114,7 +114,6 @@ private:
     void showTexts(const QString& name, const QString& info, const QString& date);
     void hideDetails();
 
-    std::uint64_t sizeOf(const ArchiveNode& node) const;
     QString sizeText(std::uint64_t byteCount) const;
 
     PaneDescriptions descriptions_;

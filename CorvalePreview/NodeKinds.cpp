@@ -1,24 +1,18 @@
 #include "CorvalePreview/NodeKinds.h"
 
-namespace corvale {
+#include "ArchiveCore/PathComponents.h"
 
-std::string_view NodeKinds::rawExtension(std::string_view name)
-{
-    const auto dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return {};
-    return name.substr(dot + 1);
-}
+namespace corvale {
 
 QString NodeKinds::lowerExtension(std::string_view name)
 {
-    const std::string_view raw = rawExtension(name);
+    const std::string_view raw = nameExtension(name);
     return QString::fromUtf8(raw.data(), qsizetype(raw.size())).toLower();
 }
 
 const NodeKinds::Extension& NodeKinds::extension(std::string_view name)
 {
-    const std::string_view raw = rawExtension(name);
+    const std::string_view raw = nameExtension(name);
     const QByteArray probe = QByteArray::fromRawData(raw.data(), qsizetype(raw.size()));
     auto found = extensions_.constFind(probe);
     if (found != extensions_.constEnd())

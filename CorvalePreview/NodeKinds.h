@@ -39,7 +39,6 @@ private:
         QString kind;
         QIcon icon;
     };
-    static std::string_view rawExtension(std::string_view name);
     const Extension& extension(std::string_view name);
     bool isSymlink(const ArchiveNode& node) const;
 

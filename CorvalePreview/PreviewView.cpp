@@ -19,20 +19,27 @@
 #include "CorvalePreview/OverlayScrollBars.h"
 #include "CorvalePreview/PathBar.h"
 #include "CorvalePreview/PreviewToggleButton.h"
+#include "CorvalePreview/BalancedLines.h"
 #include "CorvalePreview/SegmentedControl.h"
 #include "Platform/Core/BundleInfo.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Gui/Colors.h"
 #include "Platform/Gui/Fonts.h"
 #include "Platform/Gui/TemplateIcon.h"
+#include "Platform/Gui/TextMeasure.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_set>
 
 namespace corvale {
 
@@ -41,6 +48,32 @@ namespace {
 RoleLabel* roleLabel(const QString& text, const QFont& font, Colors::Role role, QWidget* parent)
 {
     return new RoleLabel(text, font, role, parent);
+}
+
+// The width a stack of centred labels wants: its widest line, up to the limit.
+int idealWidth(std::initializer_list<const QLabel*> labels, int limit)
+{
+    qreal widest = 0;
+    for (const QLabel* label : labels) {
+        if (label->isHidden())
+            continue;
+        const QFontMetricsF metrics(label->font());
+        for (const QString& line : label->text().split(u'\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return std::min(limit, int(std::ceil(widest)) + 2);
+}
+
+// balancedLines decides the lines; the label breaks them again only where one of them is
+// still wider than the limit (a text without a space to split at).
+void setBalancedText(QLabel* label, const QString& text, int limit)
+{
+    const QString lines = balancedLines(text, label->font(), limit);
+    bool fits = true;
+    for (const QString& line : lines.split(u'\n'))
+        fits = fits && textWidth(line, label->font()) <= limit;
+    label->setWordWrap(!fits);
+    label->setText(lines);
 }
 
 }  // namespace
@@ -72,6 +105,43 @@ PreviewView::PreviewView(const FinderListStyle& listStyle, NodeKinds& kinds, con
     const int headerHeight = header_->isHidden() ? 28 : header_->sizeHint().height();
     previewPane_->setHeaderHeight(headerHeight);
     contentArea_->setToggle(previewToggle_, headerHeight);
+    connectSignals();
+}
+
+void PreviewView::connectSignals()
+{
+    connect(navigation_, &SegmentedControl::segmentClicked, this, &PreviewView::navigationClicked);
+    connect(pathControl_, &PathBar::itemClicked, this, &PreviewView::pathItemClicked);
+    connect(formatBadge_, &QAbstractButton::clicked, this, &PreviewView::badgeClicked);
+    connect(extractButton_, &QAbstractButton::clicked, this, &PreviewView::extractClicked);
+    connect(extractSelectedButton_, &QAbstractButton::clicked, this, &PreviewView::extractSelectedClicked);
+    connect(footer_->supportLink(), &QAbstractButton::clicked, this, &PreviewView::supportClicked);
+    connect(previewToggle_, &QAbstractButton::clicked, this, &PreviewView::previewToggleClicked);
+    connect(previewPane_->closeButton(), &QAbstractButton::clicked, this, &PreviewView::previewToggleClicked);
+    connect(promptButton_, &QAbstractButton::clicked, this, &PreviewView::promptConfirmed);
+    connect(welcomeCheck_, &QCheckBox::toggled, this, &PreviewView::welcomeCheckChanged);
+    connect(welcomeButton_, &QAbstractButton::clicked, this, &PreviewView::welcomeDismissed);
+    connect(tableView_, &BrowserTableView::doubleAction, this, &PreviewView::openRequested);
+    connect(tableView_, &BrowserTableView::openRequested, this, &PreviewView::openRequested);
+    connect(tableView_, &BrowserTableView::backRequested, this, &PreviewView::backRequested);
+    connect(tableView_, &BrowserTableView::forwardRequested, this, &PreviewView::forwardRequested);
+    connect(tableView_, &BrowserTableView::upRequested, this, &PreviewView::upRequested);
+    connect(tableView_, &BrowserTableView::resized, this, &PreviewView::fitNameColumn);
+    connect(tableView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PreviewView::selectionChanged);
+    connect(header_, &QHeaderView::sortIndicatorChanged, this, [this] {
+        header_->viewport()->update();
+        emit sortChanged();
+    });
+    connect(header_, &QHeaderView::sectionResized, this, &PreviewView::columnDidResize);
+
+    // Return is the prompt button's key equivalent, wherever the focus is; the shortcuts
+    // live on the prompt, and a hidden widget's shortcuts do not fire, so the table keeps
+    // its own Return while it shows.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), promptView_);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &PreviewView::promptConfirmed);
+    }
 }
 
 QWidget* PreviewView::makeToolbar()
@@ -317,6 +387,223 @@ QSize PreviewView::minimumSizeHint() const
                         extractButton_->sizeHint().width() + 12;
     return QSize(std::max(toolbar, minimumListWidth), minimumHeight);
 }
+
+// MARK: - What the content area shows
+
+void PreviewView::showDisplay(PreviewDisplay display)
+{
+    welcomeView_->setVisible(display == PreviewDisplay::welcome);
+    promptView_->setVisible(display == PreviewDisplay::prompt);
+    errorView_->setVisible(display == PreviewDisplay::failed);
+    if (display == PreviewDisplay::loading)
+        spinner_->startAnimation();
+    else
+        spinner_->stopAnimation();
+    // Before the first request the empty table stands in for the listing to come.
+    setContentVisible(display == PreviewDisplay::browsing || display == PreviewDisplay::constructed);
+    if (display == PreviewDisplay::prompt || display == PreviewDisplay::failed)
+        contentArea_->relayout();
+}
+
+void PreviewView::showPrompt(const QString& message)
+{
+    setBalancedText(promptMessage_, message, promptWidthLimit);
+    promptView_->setMaximumWidth(std::max(promptTitle_->sizeHint().width(), idealWidth({promptMessage_}, promptWidthLimit)));
+}
+
+void PreviewView::showError(const TemplateIcon& icon, const QString& title, const QString& message)
+{
+    errorIcon_->setIcon(icon);
+    setBalancedText(errorTitle_, title, errorWidthLimit);
+    setBalancedText(messageLabel_, message, errorWidthLimit);
+    messageLabel_->setVisible(!message.isEmpty());
+    errorView_->setMaximumWidth(std::max(64, idealWidth({errorTitle_, messageLabel_}, errorWidthLimit)));
+}
+
+// MARK: - Toolbar
+
+void PreviewView::setNavigationEnabled(bool back, bool forward)
+{
+    navigation_->setSegmentEnabled(0, back);
+    navigation_->setSegmentEnabled(1, forward);
+}
+
+void PreviewView::setBadge(const QString& text, const QString& toolTip)
+{
+    formatBadge_->setBadgeText(text);
+    formatBadge_->setToolTip(toolTip);
+}
+
+void PreviewView::setBadgeToolTip(const QString& toolTip) { formatBadge_->setToolTip(toolTip); }
+
+void PreviewView::setPath(const QVector<PathBar::Item>& items)
+{
+    pathSeparator_->setVisible(!items.isEmpty());
+    pathControl_->setItems(items);
+}
+
+int PreviewView::pathItemCount() const { return int(pathControl_->items().size()); }
+
+// MARK: - Table
+
+void PreviewView::setRows(std::vector<const ArchiveNode*> rows) { model_->setItems(std::move(rows)); }
+
+void PreviewView::reorderRows(std::vector<const ArchiveNode*> rows)
+{
+    const std::vector<const ArchiveNode*> selected = selectedNodes();
+    const int scroll = tableView_->verticalScrollBar()->value();
+    {
+        const QSignalBlocker quiet(tableView_->selectionModel());
+        model_->setItems(std::move(rows));
+        reselect(selected);
+    }
+    tableView_->verticalScrollBar()->setValue(scroll);
+    tableView_->viewport()->update();
+}
+
+void PreviewView::reselect(const std::vector<const ArchiveNode*>& nodes)
+{
+    if (nodes.empty())
+        return;
+    const std::unordered_set<const ArchiveNode*> wanted(nodes.begin(), nodes.end());
+    QItemSelection selection;
+    int runStart = -1;
+    const int lastColumn = BrowserTableModel::columnCount_ - 1;
+    const auto closeRun = [&](int end) {
+        if (runStart >= 0)
+            selection.select(model_->index(runStart, 0), model_->index(end, lastColumn));
+        runStart = -1;
+    };
+    const std::vector<const ArchiveNode*>& items = model_->items();
+    for (std::size_t row = 0; row < items.size(); ++row) {
+        if (wanted.count(items[row])) {
+            if (runStart < 0)
+                runStart = int(row);
+        } else {
+            closeRun(int(row) - 1);
+        }
+    }
+    closeRun(int(items.size()) - 1);
+    tableView_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+std::vector<const ArchiveNode*> PreviewView::selectedNodes() const
+{
+    std::vector<const ArchiveNode*> nodes;
+    for (int row : tableView_->selectedRowsAscending()) {
+        if (const ArchiveNode* node = model_->nodeAt(row))
+            nodes.push_back(node);
+    }
+    return nodes;
+}
+
+bool PreviewView::hasSelection() const { return tableView_->selectionModel()->hasSelection(); }
+
+void PreviewView::clearSelection()
+{
+    const QSignalBlocker quiet(tableView_->selectionModel());
+    tableView_->selectionModel()->clear();
+}
+
+const ArchiveNode* PreviewView::activatedNode() const
+{
+    const int clicked = tableView_->clickedRow();
+    return model_->nodeAt(clicked >= 0 ? clicked : tableView_->selectedRow());
+}
+
+bool PreviewView::tableHasFocus() const { return tableView_->hasFocus(); }
+
+void PreviewView::focusTable() { tableView_->setFocus(); }
+
+void PreviewView::scrollToTop() { tableView_->scrollToTop(); }
+
+SortDescriptor PreviewView::sortDescriptor() const
+{
+    const int section = header_->sortIndicatorSection();
+    if (section < 0 || section >= BrowserTableModel::columnCount_)
+        return {};
+    return {header_->sortKey(section), header_->sortIndicatorOrder() == Qt::AscendingOrder};
+}
+
+void PreviewView::setSortDescriptor(const SortDescriptor& descriptor)
+{
+    const int column = std::max(0, BrowserTableModel::columnForIdentifier(descriptor.key));
+    header_->setSortIndicator(column, descriptor.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+int PreviewView::columnWidthFor(const QString& kind) const { return delegate_->columnWidthFor(kind); }
+
+void PreviewView::setKindColumnWidth(int width) { header_->resizeSection(BrowserTableModel::kindColumn, width); }
+
+void PreviewView::columnDidResize(int column, int, int width)
+{
+    // The Name column takes up what another column gave or took, and never goes below its
+    // minimum, whoever resized what.
+    if (column != BrowserTableModel::nameColumn) {
+        fitNameColumn();
+        return;
+    }
+    const int minimum = BrowserTableModel::column(BrowserTableModel::nameColumn).minimumWidth;
+    if (width < minimum)
+        header_->resizeSection(BrowserTableModel::nameColumn, minimum);
+}
+
+void PreviewView::fitNameColumn()
+{
+    // The Name column takes up every change of width; the others keep theirs.
+    int others = 0;
+    for (int column = 1; column < BrowserTableModel::columnCount_; ++column)
+        others += header_->sectionSize(column);
+    const int minimum = BrowserTableModel::column(BrowserTableModel::nameColumn).minimumWidth;
+    header_->resizeSection(BrowserTableModel::nameColumn, std::max(minimum, tableView_->viewport()->width() - others));
+}
+
+// MARK: - Picture pane
+
+void PreviewView::setPaneOpen(bool open, int kindWidth, const QString& toggleToolTip)
+{
+    const bool content = showsContent();
+    contentArea_->setPaneOpen(open);
+    previewPane_->setVisible(open && content);
+    previewToggle_->setOn(false);
+    header_->resizeSection(BrowserTableModel::dateColumn, BrowserTableModel::column(BrowserTableModel::dateColumn).widthFor(open));
+    header_->resizeSection(BrowserTableModel::kindColumn, kindWidth);
+    fitNameColumn();
+    previewToggle_->setVisible(content && !open);
+    header_->setTrailingReserve(open ? 0 : toggleReserve);
+    previewToggle_->setToolTip(toggleToolTip);
+    previewToggle_->raise();
+}
+
+void PreviewView::showInPane(const std::vector<NodeRef>& selection, const std::filesystem::path& archive)
+{
+    previewPane_->showSelection(selection, archive);
+}
+
+void PreviewView::cancelPaneLoad() { previewPane_->cancelLoad(); }
+
+// MARK: - Status bar
+
+void PreviewView::setStatus(const QString& text, bool encrypted)
+{
+    statusLabel_->setText(text);
+    statusLabel_->setRole(Colors::Role::secondaryLabel);
+    lockIcon_->setVisible(encrypted);
+}
+
+void PreviewView::setStatusWarning(const QString& text)
+{
+    statusLabel_->setText(text);
+    statusLabel_->setFixedColor(Colors::systemOrange(palette()));
+}
+
+void PreviewView::setSelectionText(const QString& text)
+{
+    extractSelectedButton_->setVisible(!text.isEmpty());
+    selectionLabel_->setText(text);
+}
+
+void PreviewView::setWelcomeDismissable(bool dismissable) { welcomeButton_->setEnabled(dismissable); }
 
 void PreviewView::setContentVisible(bool visible)
 {

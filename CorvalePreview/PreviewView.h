@@ -1,7 +1,16 @@
 #pragma once
 
+#include "ArchiveCore/ArchiveNode.h"
+#include "CorvalePreview/PathBar.h"
+#include "CorvalePreview/PreviewDisplay.h"
+#include "CorvalePreview/SortDescriptor.h"
+
 #include <QList>
+#include <QVector>
 #include <QWidget>
+
+#include <filesystem>
+#include <vector>
 
 class QCheckBox;
 class QPushButton;
@@ -19,18 +28,19 @@ class FinderHeaderCell;
 class FormatBadge;
 class ImagePreviewPane;
 class NodeKinds;
-class PathBar;
 class PreviewToggleButton;
 class RoleLabel;
 class SegmentedControl;
 class Spinner;
 class TintedImageView;
 struct FinderListStyle;
+class TemplateIcon;
 
 // The preview's widgets, built once with every size, font, colour and title: the toolbar,
 // the content area with the table, the picture pane and the views that take the table's
-// place, and the footer. It holds no state of the preview and calls nothing: its owner fills
-// the widgets and connects to their signals.
+// place, and the footer. It holds no state of the preview: it shows what its controller
+// hands it, keeps its own layout rules (the Name column takes up the rest of the width), and
+// signals what the user asks for.
 class PreviewView : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +57,55 @@ public:
     // and the list style, outlive the view.
     PreviewView(const FinderListStyle& listStyle, NodeKinds& kinds, const DateFormatter& dates, QWidget* parent = nullptr);
 
+    // The content area shows one display at a time. The prompt's and the error's texts are
+    // filled in first; showDisplay then shows them.
+    void showDisplay(PreviewDisplay display);
+    void showPrompt(const QString& message);
+    void showError(const TemplateIcon& icon, const QString& title, const QString& message);
+
+    // The toolbar.
+    void setNavigationEnabled(bool back, bool forward);
+    void setBadge(const QString& text, const QString& toolTip);
+    void setBadgeToolTip(const QString& toolTip);
+    // The folders from the root down to the current one; none hides the separator too.
+    void setPath(const QVector<PathBar::Item>& items);
+    int pathItemCount() const;
+
+    // The table's rows are the model's; these are the user's selection and focus in them.
+    // A folder's rows replace the old ones, and the selection with them.
+    void setRows(std::vector<const ArchiveNode*> rows);
+    // The same rows in another order: the selected nodes stay selected and the table stays
+    // where it was scrolled to.
+    void reorderRows(std::vector<const ArchiveNode*> rows);
+    std::vector<const ArchiveNode*> selectedNodes() const;
+    bool hasSelection() const;
+    // Drops the selection without a word.
+    void clearSelection();
+    // The row that was double-clicked, or else the selected one.
+    const ArchiveNode* activatedNode() const;
+    bool tableHasFocus() const;
+    void focusTable();
+    void scrollToTop();
+    SortDescriptor sortDescriptor() const;
+    void setSortDescriptor(const SortDescriptor& descriptor);
+    // What a Kind cell needs to show `kind` whole.
+    int columnWidthFor(const QString& kind) const;
+    void setKindColumnWidth(int width);
+
+    // The picture pane beside the table, with the toggle that opens it and its tooltip.
+    void setPaneOpen(bool open, int kindWidth, const QString& toggleToolTip);
+    void showInPane(const std::vector<NodeRef>& selection, const std::filesystem::path& archive);
+    void cancelPaneLoad();
+
+    // The bar below the table.
+    void setStatus(const QString& text, bool encrypted);
+    void setStatusWarning(const QString& text);
+    // The selection's summary; none hides "Extract Selected…" too.
+    void setSelectionText(const QString& text);
+
+    void setWelcomeDismissable(bool dismissable);
+
+    // The widgets, for the tests and the host.
     // The toolbar.
     SegmentedControl* navigation() const { return navigation_; }
     FormatBadge* formatBadge() const { return formatBadge_; }
@@ -69,8 +128,6 @@ public:
     // The table, the line below it and the status bar: hidden together while something
     // else takes their place.
     const QList<QWidget*>& contentViews() const { return contentViews_; }
-    void setContentVisible(bool visible);
-    bool showsContent() const;
 
     // What takes the browser's place.
     Spinner* spinner() const { return spinner_; }
@@ -91,7 +148,33 @@ public:
     // Room for the toolbar with both capsule buttons side by side, and for a listing.
     QSize minimumSizeHint() const override;
 
+signals:
+    void navigationClicked(int segment);
+    void pathItemClicked(int item);
+    void badgeClicked();
+    void extractClicked();
+    void extractSelectedClicked();
+    void supportClicked();
+    // The toggle in the header strip or the pane's close button.
+    void previewToggleClicked();
+    // "Show Contents", or Return while the prompt shows.
+    void promptConfirmed();
+    void welcomeCheckChanged(bool checked);
+    void welcomeDismissed();
+    void openRequested();
+    void backRequested();
+    void forwardRequested();
+    void upRequested();
+    void selectionChanged();
+    void sortChanged();
+
 private:
+    void connectSignals();
+    void setContentVisible(bool visible);
+    bool showsContent() const;
+    void fitNameColumn();
+    void columnDidResize(int column, int oldWidth, int newWidth);
+    void reselect(const std::vector<const ArchiveNode*>& nodes);
     QWidget* makeToolbar();
     QWidget* makeContentArea(const FinderListStyle& listStyle, NodeKinds& kinds, const DateFormatter& dates);
     void configureTable(const FinderListStyle& listStyle, NodeKinds& kinds, const DateFormatter& dates);

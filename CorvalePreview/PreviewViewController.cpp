@@ -3,25 +3,11 @@
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/FailureDescription.h"
-#include "Controls/CapsuleButton.h"
-#include "Controls/CreditFooter.h"
-#include "Controls/LinkButton.h"
-#include "Controls/RoleLabel.h"
-#include "Controls/Spinner.h"
-#include "Controls/TintedImageView.h"
-#include "CorvalePreview/BalancedLines.h"
-#include "CorvalePreview/BrowserContentArea.h"
-#include "CorvalePreview/BrowserItemDelegate.h"
-#include "CorvalePreview/BrowserTableView.h"
 #include "CorvalePreview/ErrorDisplay.h"
-#include "CorvalePreview/FinderHeaderCell.h"
-#include "CorvalePreview/FormatBadge.h"
 #include "CorvalePreview/FormatName.h"
-#include "CorvalePreview/ImagePreviewPane.h"
+#include "CorvalePreview/NodeName.h"
 #include "CorvalePreview/PathBar.h"
 #include "CorvalePreview/PreviewView.h"
-#include "CorvalePreview/PreviewToggleButton.h"
-#include "CorvalePreview/SegmentedControl.h"
 #include "CorvalePreview/StatusLineText.h"
 #include "Platform/Core/Logging.h"
 #include "Platform/Core/PathConversion.h"
@@ -30,20 +16,12 @@
 #include "Platform/Gui/Colors.h"
 #include "Platform/Gui/Fonts.h"
 #include "Platform/Gui/TemplateIcon.h"
-#include "Platform/Gui/TextMeasure.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
-#include <QHeaderView>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <unordered_set>
 
 namespace corvale {
@@ -59,38 +37,6 @@ std::filesystem::path pathOf(const QUrl& url)
 QString fileNameOf(const std::filesystem::path& archive)
 {
     return pathToQString(archive.filename());
-}
-
-// The width a stack of centred labels wants: its widest line, up to the limit.
-int idealWidth(std::initializer_list<const QLabel*> labels, int limit)
-{
-    qreal widest = 0;
-    for (const QLabel* label : labels) {
-        if (label->isHidden())
-            continue;
-        const QFontMetricsF metrics(label->font());
-        for (const QString& line : label->text().split(u'\n'))
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-    }
-    return std::min(limit, int(std::ceil(widest)) + 2);
-}
-
-// balancedLines decides the lines; the label breaks them again only where one of them is
-// still wider than the limit (a text without a space to split at).
-void setBalancedText(QLabel* label, const QString& text, int limit)
-{
-    const QString lines = balancedLines(text, label->font(), limit);
-    bool fits = true;
-    for (const QString& line : lines.split(u'\n'))
-        fits = fits && textWidth(line, label->font()) <= limit;
-    label->setWordWrap(!fits);
-    label->setText(lines);
-}
-
-QString nameOf(const ArchiveNode& node)
-{
-    const std::string_view name = node.name();
-    return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
 }  // namespace
@@ -128,36 +74,22 @@ void PreviewViewController::loadView()
 
 void PreviewViewController::connectActions()
 {
-    connect(view_->navigation(), &SegmentedControl::segmentClicked, this, &PreviewViewController::navigationClicked);
-    connect(view_->pathControl(), &PathBar::itemClicked, this, &PreviewViewController::pathClicked);
-    connect(view_->formatBadge(), &QAbstractButton::clicked, this, &PreviewViewController::rootClicked);
-    connect(view_->extractButton(), &QAbstractButton::clicked, this, &PreviewViewController::extractClicked);
-    connect(view_->extractSelectedButton(), &QAbstractButton::clicked, this, &PreviewViewController::extractSelectedClicked);
-    connect(view_->footer()->supportLink(), &QAbstractButton::clicked, this, &PreviewViewController::supportClicked);
-    connect(view_->previewToggle(), &QAbstractButton::clicked, this, &PreviewViewController::togglePreview);
-    connect(view_->previewPane()->closeButton(), &QAbstractButton::clicked, this, &PreviewViewController::togglePreview);
-    connect(view_->promptButton(), &QAbstractButton::clicked, this, &PreviewViewController::promptConfirmed);
-    connect(view_->welcomeCheck(), &QCheckBox::toggled, this, &PreviewViewController::welcomeCheckChanged);
-    connect(view_->welcomeButton(), &QAbstractButton::clicked, this, &PreviewViewController::welcomeDismissed);
-    connect(view_->tableView(), &BrowserTableView::doubleAction, this, &PreviewViewController::openSelected);
-    connect(view_->tableView(), &BrowserTableView::openRequested, this, &PreviewViewController::openSelected);
-    connect(view_->tableView(), &BrowserTableView::backRequested, this, &PreviewViewController::goBack);
-    connect(view_->tableView(), &BrowserTableView::forwardRequested, this, &PreviewViewController::goForward);
-    connect(view_->tableView(), &BrowserTableView::upRequested, this, &PreviewViewController::goToEnclosingFolder);
-    connect(view_->tableView(), &BrowserTableView::resized, this, &PreviewViewController::fitNameColumn);
-    connect(view_->tableView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &PreviewViewController::tableViewSelectionDidChange);
-    connect(view_->headerView(), &QHeaderView::sortIndicatorChanged, this, &PreviewViewController::tableViewSortDescriptorsDidChange);
-    connect(view_->headerView(), &QHeaderView::sectionResized, this, &PreviewViewController::columnDidResize);
-
-    // Return is the prompt button's key equivalent, wherever the focus is; the shortcuts
-    // live on the prompt, and a hidden widget's shortcuts do not fire, so the table keeps
-    // its own Return while it shows.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), view_->promptView());
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &PreviewViewController::promptConfirmed);
-    }
+    connect(view_, &PreviewView::navigationClicked, this, &PreviewViewController::navigationClicked);
+    connect(view_, &PreviewView::pathItemClicked, this, &PreviewViewController::pathClicked);
+    connect(view_, &PreviewView::badgeClicked, this, &PreviewViewController::rootClicked);
+    connect(view_, &PreviewView::extractClicked, this, &PreviewViewController::extractClicked);
+    connect(view_, &PreviewView::extractSelectedClicked, this, &PreviewViewController::extractSelectedClicked);
+    connect(view_, &PreviewView::supportClicked, this, &PreviewViewController::supportClicked);
+    connect(view_, &PreviewView::previewToggleClicked, this, &PreviewViewController::togglePreview);
+    connect(view_, &PreviewView::promptConfirmed, this, &PreviewViewController::promptConfirmed);
+    connect(view_, &PreviewView::welcomeCheckChanged, this, &PreviewViewController::welcomeCheckChanged);
+    connect(view_, &PreviewView::welcomeDismissed, this, &PreviewViewController::welcomeDismissed);
+    connect(view_, &PreviewView::openRequested, this, &PreviewViewController::openSelected);
+    connect(view_, &PreviewView::backRequested, this, &PreviewViewController::goBack);
+    connect(view_, &PreviewView::forwardRequested, this, &PreviewViewController::goForward);
+    connect(view_, &PreviewView::upRequested, this, &PreviewViewController::goToEnclosingFolder);
+    connect(view_, &PreviewView::selectionChanged, this, &PreviewViewController::tableViewSelectionDidChange);
+    connect(view_, &PreviewView::sortChanged, this, &PreviewViewController::tableViewSortDescriptorsDidChange);
 }
 
 // MARK: - Load pipeline
@@ -180,54 +112,48 @@ void PreviewViewController::resetForRequest(const std::filesystem::path& archive
 {
     if (loadCancel_)
         loadCancel_->cancel();
-    // The read it cancels may still be on its way, and a cancelled read ends without a word.
-    view_->spinner()->stopAnimation();
     archiveURL_ = archive;
     updateBadge();
-    view_->navigation()->setSegmentEnabled(0, false);
-    view_->navigation()->setSegmentEnabled(1, false);
-    view_->errorView()->hide();
-    view_->promptView()->hide();
-    view_->pathSeparator()->hide();
-    view_->pathControl()->setItems({});
+    view_->setNavigationEnabled(false, false);
+    view_->setPath({});
     // Hiding the focused table makes Qt move the focus on, and an item view that loses focus
     // that way selects its current row: give the focus up first and hide before clearing.
-    if (view_->tableView()->hasFocus())
+    if (view_->tableHasFocus())
         setFocus();
-    view_->setContentVisible(false);
-    // The selection belongs to the listing that is going away: "Extract Selected…" must
-    // not offer the old rows over a prompt, an error or the next archive's spinner.
-    {
-        const QSignalBlocker quiet(view_->tableView()->selectionModel());
-        view_->tableView()->selectionModel()->clear();
+    // The read it cancels may still be on its way, and a cancelled read ends without a word:
+    // what shows now is the new request's first gate or its read.
+    if (UserDefaults::preview().boolForKey(UserDefaults::welcomeArrowKeysSeenKey)) {
+        beginReading(archive);
+    } else {
+        setDisplay(Display::welcome);
+        QPointer<PreviewViewController> weakSelf(this);
+        afterWelcome_ = [weakSelf, archive] {
+            if (weakSelf)
+                weakSelf->beginReading(archive);
+        };
     }
-    view_->extractSelectedButton()->hide();
-    view_->selectionLabel()->clear();
+    // The selection belongs to the listing that has gone: "Extract Selected…" must not
+    // offer the old rows over a prompt, an error or the next archive's spinner.
+    view_->clearSelection();
+    view_->setSelectionText(QString());
     applyPreviewLayout();
     // The pane must not go on describing, or reading, a member of the previous archive.
     refreshPreview();
+}
 
-    if (UserDefaults::preview().boolForKey(UserDefaults::welcomeArrowKeysSeenKey)) {
-        view_->welcomeView()->hide();
-        beginReading(archive);
-        return;
-    }
-    view_->welcomeView()->show();
-    QPointer<PreviewViewController> weakSelf(this);
-    afterWelcome_ = [weakSelf, archive] {
-        if (weakSelf)
-            weakSelf->beginReading(archive);
-    };
+void PreviewViewController::setDisplay(Display display)
+{
+    display_ = display;
+    view_->showDisplay(display);
 }
 
 void PreviewViewController::updateBadge()
 {
     if (!archiveURL_) {
-        view_->formatBadge()->setToolTip(QString());
+        view_->setBadgeToolTip(QString());
         return;
     }
-    view_->formatBadge()->setBadgeText(formatName(*archiveURL_));
-    view_->formatBadge()->setToolTip(fileNameOf(*archiveURL_));
+    view_->setBadge(formatName(*archiveURL_), fileNameOf(*archiveURL_));
 }
 
 void PreviewViewController::beginReading(const std::filesystem::path& archive)
@@ -239,17 +165,13 @@ void PreviewViewController::beginReading(const std::filesystem::path& archive)
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(archive, error);
     const QString message = tr("To show its contents, the entire archive (%1) must be read.").arg(sizeText(error ? 0 : size));
-    setBalancedText(view_->promptMessage(), message, promptWidthLimit);
-    view_->promptView()->setMaximumWidth(std::max(view_->promptTitle()->sizeHint().width(), idealWidth({view_->promptMessage()}, promptWidthLimit)));
-    view_->promptView()->show();
-    view_->contentArea()->relayout();
+    view_->showPrompt(message);
+    setDisplay(Display::prompt);
 }
 
 void PreviewViewController::startLoad(const std::filesystem::path& archive)
 {
-    view_->promptView()->hide();
-    view_->errorView()->hide();
-    view_->spinner()->startAnimation();
+    setDisplay(Display::loading);
     auto flag = std::make_shared<CancellationFlag>();
     loadCancel_ = flag;
     QPointer<PreviewViewController> weakSelf(this);
@@ -272,7 +194,6 @@ void PreviewViewController::applyLoadResult(const std::filesystem::path& archive
         if (archiveURL_ != archive)
             return;
         loadCancel_.reset();
-        view_->spinner()->stopAnimation();
         showError(*error);
         return;
     }
@@ -280,7 +201,6 @@ void PreviewViewController::applyLoadResult(const std::filesystem::path& archive
     if (archiveURL_ != archive || flag->isCancelled())
         return;
     loadCancel_.reset();
-    view_->spinner()->stopAnimation();
     const auto& loaded = std::get<ArchiveLoader::LoadedArchive>(result);
     sorter_.adoptNameOrder(loaded.root, loaded.rootRisesByNumbers, loaded.rootNameKeys);
     applyLoadedTree(loaded.root);
@@ -288,29 +208,23 @@ void PreviewViewController::applyLoadResult(const std::filesystem::path& archive
 
 void PreviewViewController::applyLoadedTree(const NodeRef& tree)
 {
-    view_->setContentVisible(true);
+    setDisplay(Display::browsing);
     applyPreviewLayout();
     // The rows still point into the old tree until showFolder replaces them.
     const NodeRef previous = history_.current();
     root_ = tree;
     history_.restart(root_);
     showFolder(root_);
-    view_->tableView()->setFocus();
+    view_->focusTable();
 }
 
 void PreviewViewController::showError(const std::exception_ptr& error)
 {
     const ErrorDisplay display = ErrorDisplay::forError(error, archiveURL_.value_or(std::filesystem::path()));
-    const std::optional<TemplateIcon> icon = templateIcon(display.iconName);
-    view_->errorIcon()->setIcon(icon.value_or(TemplateIcon()));
     if (const auto* failure = errorOf<LibArchiveError>(error); failure && failure->code() == LibArchiveError::Code::failed)
         qCCritical(lcPreview, "Archive read failed: %s", failure->raw().c_str());
-    setBalancedText(view_->errorTitle(), display.title, errorWidthLimit);
-    setBalancedText(view_->messageLabel(), display.message, errorWidthLimit);
-    view_->messageLabel()->setVisible(!display.message.isEmpty());
-    view_->errorView()->setMaximumWidth(std::max(64, idealWidth({view_->errorTitle(), view_->messageLabel()}, errorWidthLimit)));
-    view_->errorView()->show();
-    view_->contentArea()->relayout();
+    view_->showError(templateIcon(display.iconName).value_or(TemplateIcon()), display.title, display.message);
+    setDisplay(Display::failed);
 }
 
 void PreviewViewController::viewWillDisappear()
@@ -320,22 +234,7 @@ void PreviewViewController::viewWillDisappear()
         loadCancel_->cancel();
     }
     // The picture pane's read would otherwise go on decoding for a preview nobody sees.
-    view_->previewPane()->cancelLoad();
-}
-
-PreviewViewController::Display PreviewViewController::display() const
-{
-    if (!view_->welcomeView()->isHidden())
-        return Display::welcome;
-    if (!view_->promptView()->isHidden())
-        return Display::prompt;
-    if (!view_->errorView()->isHidden())
-        return Display::failed;
-    if (view_->spinner()->isAnimating())
-        return Display::loading;
-    if (history_.current() && view_->showsContent())
-        return Display::browsing;
-    return Display::constructed;
+    view_->cancelPaneLoad();
 }
 
 // MARK: - Folder navigation
@@ -343,15 +242,15 @@ PreviewViewController::Display PreviewViewController::display() const
 void PreviewViewController::showFolder(const NodeRef& folder)
 {
     history_.setCurrent(folder);
-    const bool hadSelection = view_->tableView()->selectionModel()->hasSelection();
+    const bool hadSelection = view_->hasSelection();
     // A reset drops the selection without a signal; a selection that was there is reported
     // as cleared like any other change.
-    model_->setItems(sortedChildren(folder));
+    view_->setRows(sortedChildren(folder));
     if (isPreviewOpen_)
-        view_->headerView()->resizeSection(BrowserTableModel::kindColumn, kindColumnWidth());
+        view_->setKindColumnWidth(kindColumnWidth());
     if (hadSelection)
         tableViewSelectionDidChange();
-    view_->tableView()->scrollToTop();
+    view_->scrollToTop();
     updateNavigationBar();
     updateStatusLine();
     updateSelectionLine();
@@ -391,9 +290,7 @@ void PreviewViewController::navigationClicked(int segment)
 
 void PreviewViewController::openSelected()
 {
-    const int clicked = view_->tableView()->clickedRow();
-    const int row = clicked >= 0 ? clicked : view_->tableView()->selectedRow();
-    const ArchiveNode* node = model_->nodeAt(row);
+    const ArchiveNode* node = view_->activatedNode();
     if (!node)
         return;
     if (node->isDirectory()) {
@@ -411,7 +308,7 @@ void PreviewViewController::openSelected()
 
 void PreviewViewController::pathClicked(int item)
 {
-    if (item < 0 || item >= int(view_->pathControl()->items().size()))
+    if (item < 0 || item >= view_->pathItemCount())
         return;
     // The last item is the current folder, where navigateTo does nothing.
     if (const NodeRef target = history_.pathTarget(item))
@@ -424,12 +321,10 @@ void PreviewViewController::updateNavigationBar()
 {
     if (!history_.current())
         return;
-    view_->navigation()->setSegmentEnabled(0, !history_.backStack().empty());
-    view_->navigation()->setSegmentEnabled(1, !history_.forwardStack().empty());
+    view_->setNavigationEnabled(!history_.backStack().empty(), !history_.forwardStack().empty());
     updateBadge();
 
     const std::vector<const ArchiveNode*> chain = history_.path();
-    view_->pathSeparator()->setVisible(!chain.empty());
 
     const QIcon folderIcon = kinds_.iconFor(QString(), true);
     QVector<PathBar::Item> pathItems;
@@ -439,64 +334,18 @@ void PreviewViewController::updateNavigationBar()
         pathItems.push_back({nameOf(*chain[i]), folderIcon, Fonts::systemSizeDelta(1, last ? QFont::Bold : QFont::Normal),
                              last ? Colors::Role::label : Colors::Role::secondaryLabel});
     }
-    view_->pathControl()->setItems(pathItems);
+    view_->setPath(pathItems);
 }
 
 // MARK: - Table
 
-SortDescriptor PreviewViewController::sortDescriptor() const
-{
-    const int section = view_->headerView()->sortIndicatorSection();
-    if (section < 0 || section >= BrowserTableModel::columnCount_)
-        return {};
-    return {view_->headerView()->sortKey(section), view_->headerView()->sortIndicatorOrder() == Qt::AscendingOrder};
-}
+SortDescriptor PreviewViewController::sortDescriptor() const { return view_->sortDescriptor(); }
 
-void PreviewViewController::setSortDescriptor(const SortDescriptor& descriptor)
-{
-    const int column = std::max(0, BrowserTableModel::columnForIdentifier(descriptor.key));
-    view_->headerView()->setSortIndicator(column, descriptor.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-}
+void PreviewViewController::setSortDescriptor(const SortDescriptor& descriptor) { view_->setSortDescriptor(descriptor); }
 
 std::vector<const ArchiveNode*> PreviewViewController::sortedChildren(const NodeRef& folder)
 {
     return sorter_.sorted(folder, sortDescriptor());
-}
-
-std::vector<const ArchiveNode*> PreviewViewController::selectedNodes() const
-{
-    std::vector<const ArchiveNode*> nodes;
-    for (int row : view_->tableView()->selectedRowsAscending()) {
-        if (const ArchiveNode* node = model_->nodeAt(row))
-            nodes.push_back(node);
-    }
-    return nodes;
-}
-
-void PreviewViewController::reselect(const std::vector<const ArchiveNode*>& nodes)
-{
-    if (nodes.empty())
-        return;
-    const std::unordered_set<const ArchiveNode*> wanted(nodes.begin(), nodes.end());
-    QItemSelection selection;
-    int runStart = -1;
-    const int lastColumn = BrowserTableModel::columnCount_ - 1;
-    const auto closeRun = [&](int end) {
-        if (runStart >= 0)
-            selection.select(model_->index(runStart, 0), model_->index(end, lastColumn));
-        runStart = -1;
-    };
-    const std::vector<const ArchiveNode*>& items = model_->items();
-    for (std::size_t row = 0; row < items.size(); ++row) {
-        if (wanted.count(items[row])) {
-            if (runStart < 0)
-                runStart = int(row);
-        } else {
-            closeRun(int(row) - 1);
-        }
-    }
-    closeRun(int(items.size()) - 1);
-    view_->tableView()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void PreviewViewController::tableViewSelectionDidChange()
@@ -507,43 +356,11 @@ void PreviewViewController::tableViewSelectionDidChange()
 
 void PreviewViewController::tableViewSortDescriptorsDidChange()
 {
-    view_->headerView()->viewport()->update();
     if (!history_.current())
         return;
     // The same nodes stay selected in their new rows, so that the selection line, the pane
     // and "Extract Selected…" keep describing what the table shows as selected.
-    const std::vector<const ArchiveNode*> selected = selectedNodes();
-    const int scroll = view_->tableView()->verticalScrollBar()->value();
-    {
-        const QSignalBlocker quiet(view_->tableView()->selectionModel());
-        model_->setItems(sortedChildren(history_.current()));
-        reselect(selected);
-    }
-    view_->tableView()->verticalScrollBar()->setValue(scroll);
-    view_->tableView()->viewport()->update();
-}
-
-void PreviewViewController::columnDidResize(int column, int, int width)
-{
-    // The Name column takes up what another column gave or took, and never goes below its
-    // minimum, whoever resized what.
-    if (column != BrowserTableModel::nameColumn) {
-        fitNameColumn();
-        return;
-    }
-    const int minimum = BrowserTableModel::column(BrowserTableModel::nameColumn).minimumWidth;
-    if (width < minimum)
-        view_->headerView()->resizeSection(BrowserTableModel::nameColumn, minimum);
-}
-
-void PreviewViewController::fitNameColumn()
-{
-    // The Name column takes up every change of width; the others keep theirs.
-    int others = 0;
-    for (int column = 1; column < BrowserTableModel::columnCount_; ++column)
-        others += view_->headerView()->sectionSize(column);
-    const int minimum = BrowserTableModel::column(BrowserTableModel::nameColumn).minimumWidth;
-    view_->headerView()->resizeSection(BrowserTableModel::nameColumn, std::max(minimum, view_->tableView()->viewport()->width() - others));
+    view_->reorderRows(sortedChildren(history_.current()));
 }
 
 // MARK: - Status and selection line
@@ -555,25 +372,17 @@ void PreviewViewController::updateStatusLine()
     const FolderTotals totals{root_->totalSize(), root_->fileCount(), root_->folderCount(), root_->compressedSize(),
                               root_->containsEncrypted()};
     const std::uint64_t compressed = StatusLineText::compressedSize(root_->compressedSize(), archiveURL_);
-    view_->statusLabel()->setText(StatusLineText::summary(totals, compressed, percentFormatter_));
-    view_->statusLabel()->setRole(Colors::Role::secondaryLabel);
-    view_->lockIcon()->setVisible(root_->containsEncrypted());
+    view_->setStatus(StatusLineText::summary(totals, compressed, percentFormatter_), root_->containsEncrypted());
 }
 
 void PreviewViewController::updateSelectionLine()
 {
-    const std::vector<const ArchiveNode*> nodes = selectedNodes();
-    view_->extractSelectedButton()->setVisible(!nodes.empty());
+    const std::vector<const ArchiveNode*> nodes = view_->selectedNodes();
     if (nodes.empty()) {
-        view_->selectionLabel()->setText(QString());
+        view_->setSelectionText(QString());
         return;
     }
-    std::uint64_t sum = 0;
-    for (const ArchiveNode* node : nodes) {
-        const std::uint64_t size = ChildSorter::sizeOf(*node);
-        sum = size > UINT64_MAX - sum ? UINT64_MAX : sum + size;
-    }
-    view_->selectionLabel()->setText(StatusLineText::selection(qsizetype(nodes.size()), sum));
+    view_->setSelectionText(StatusLineText::selection(qsizetype(nodes.size()), totalContentSize(nodes)));
 }
 
 // MARK: - Picture pane
@@ -588,23 +397,13 @@ void PreviewViewController::togglePreview()
 
 void PreviewViewController::applyPreviewLayout()
 {
-    const bool showsContent = view_->showsContent();
-    view_->contentArea()->setPaneOpen(isPreviewOpen_);
-    view_->previewPane()->setVisible(isPreviewOpen_ && showsContent);
-    view_->previewToggle()->setOn(false);
-    view_->headerView()->resizeSection(BrowserTableModel::dateColumn, isPreviewOpen_ ? 130 : 170);
-    view_->headerView()->resizeSection(BrowserTableModel::kindColumn, kindColumnWidth());
-    fitNameColumn();
-    view_->previewToggle()->setVisible(showsContent && !isPreviewOpen_);
-    view_->headerView()->setTrailingReserve(isPreviewOpen_ ? 0 : PreviewView::toggleReserve);
-    view_->previewToggle()->setToolTip(isPreviewOpen_ ? tr("Hide Preview") : tr("Show Preview"));
-    view_->previewToggle()->raise();
+    view_->setPaneOpen(isPreviewOpen_, kindColumnWidth(), isPreviewOpen_ ? tr("Hide Preview") : tr("Show Preview"));
 }
 
 int PreviewViewController::kindColumnWidth()
 {
-    constexpr int closedWidth = 160;
-    constexpr int openWidth = 120;
+    const BrowserTableModel::ColumnInfo& column = BrowserTableModel::column(BrowserTableModel::kindColumn);
+    const int closedWidth = column.widthFor(false);
     if (!isPreviewOpen_)
         return closedWidth;
     // With the pane open the column is narrower than common kinds ("Plain text document"):
@@ -612,12 +411,12 @@ int PreviewViewController::kindColumnWidth()
     // column. The kinds come from the cache, so equal kinds share their text and each one
     // is measured once.
     std::unordered_set<const QChar*> measured;
-    int wanted = openWidth;
+    int wanted = column.widthFor(true);
     for (const ArchiveNode* node : model_->items()) {
         const QString kind = kinds_.kindText(*node);
         if (!measured.insert(kind.constData()).second)
             continue;
-        wanted = std::max(wanted, view_->itemDelegate()->columnWidthFor(kind));
+        wanted = std::max(wanted, view_->columnWidthFor(kind));
         if (wanted >= closedWidth)
             return closedWidth;
     }
@@ -626,29 +425,31 @@ int PreviewViewController::kindColumnWidth()
 
 void PreviewViewController::refreshPreview()
 {
-    view_->previewPane()->cancelLoad();
+    view_->cancelPaneLoad();
     if (!isPreviewOpen_ || !archiveURL_)
         return;
     std::vector<NodeRef> selection;
-    for (const ArchiveNode* node : selectedNodes())
+    for (const ArchiveNode* node : view_->selectedNodes())
         selection.push_back(refTo(node));
-    view_->previewPane()->showSelection(selection, *archiveURL_);
+    view_->showInPane(selection, *archiveURL_);
 }
 
 // MARK: - Welcome hint and read prompt
 
-void PreviewViewController::welcomeCheckChanged(bool checked) { view_->welcomeButton()->setEnabled(checked); }
+void PreviewViewController::welcomeCheckChanged(bool checked) { view_->setWelcomeDismissable(checked); }
 
 void PreviewViewController::welcomeDismissed()
 {
     UserDefaults::preview().setBool(UserDefaults::welcomeArrowKeysSeenKey, true);
-    view_->welcomeView()->hide();
-    if (afterWelcome_) {
-        // Moved out first: the continuation may itself store a new one.
-        auto continuation = std::move(afterWelcome_);
-        afterWelcome_ = nullptr;
-        continuation();
+    if (!afterWelcome_) {
+        if (display_ == Display::welcome)
+            setDisplay(Display::constructed);
+        return;
     }
+    // Moved out first: the continuation may itself store a new one.
+    auto continuation = std::move(afterWelcome_);
+    afterWelcome_ = nullptr;
+    continuation();
 }
 
 void PreviewViewController::promptConfirmed()
@@ -676,7 +477,7 @@ void PreviewViewController::extractClicked() { requestExtraction({}); }
 void PreviewViewController::extractSelectedClicked()
 {
     QStringList paths;
-    for (const ArchiveNode* node : selectedNodes())
+    for (const ArchiveNode* node : view_->selectedNodes())
         paths.push_back(QString::fromStdString(node->itemPath()));
     if (!paths.isEmpty())
         requestExtraction(paths);
@@ -692,8 +493,7 @@ void PreviewViewController::showExtractionUnavailable(ExtractionRequester::Failu
     const QString text = !sessionBus ? StatusLineText::noSessionBus()
                          : failure == ExtractionRequester::Failure::agentUnreachable ? StatusLineText::extractionUnavailable()
                                                                                     : StatusLineText::handOffFailed();
-    view_->statusLabel()->setText(text);
-    view_->statusLabel()->setFixedColor(Colors::systemOrange(palette()));
+    view_->setStatusWarning(text);
 }
 
 }  // namespace corvale

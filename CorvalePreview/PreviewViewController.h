@@ -34,8 +34,7 @@ namespace corvale {
 class PreviewViewController : public QWidget, public QuickLookPreviewing {
     Q_OBJECT
 public:
-    // What the content area shows, as the load pipeline moves through its states.
-    enum class Display { constructed, welcome, prompt, loading, browsing, failed };
+    using Display = PreviewDisplay;
 
     static constexpr QSize preferredSize{820, 520};
     static constexpr int errorWidthLimit = PreviewView::errorWidthLimit;
@@ -74,8 +73,6 @@ public:
     void setSortDescriptor(const SortDescriptor& descriptor);
     void tableViewSelectionDidChange();
     void tableViewSortDescriptorsDidChange();
-    void fitNameColumn();
-    void columnDidResize(int column, int oldWidth, int newWidth);
 
     // The bar below the table.
     void updateStatusLine();
@@ -102,7 +99,7 @@ public:
     ExtractionRequester& extractionRequester() { return requester_; }
 
     // State, for the host, the tests and the benchmarks.
-    Display display() const;
+    Display display() const { return display_; }
     const std::optional<std::filesystem::path>& archiveURL() const { return archiveURL_; }
     const NodeRef& root() const { return root_; }
     const NodeRef& current() const { return history_.current(); }
@@ -124,10 +121,9 @@ private:
     void connectActions();
 
     void resetForRequest(const std::filesystem::path& archive);
+    void setDisplay(Display display);
     void applyLoadResult(const std::filesystem::path& archive, const CancellationFlagRef& flag, const ArchiveLoader::Result& result);
     void applyLoadedTree(const NodeRef& tree);
-    void reselect(const std::vector<const ArchiveNode*>& nodes);
-    std::vector<const ArchiveNode*> selectedNodes() const;
     NodeRef refTo(const ArchiveNode* node) const { return shareNode(root_, node); }
     void requestExtraction(const QStringList& items);
     void updateBadge();
@@ -138,6 +134,8 @@ private:
 
     PreviewView* view_ = nullptr;
     BrowserTableModel* model_ = nullptr;
+    // The one record of what the content area shows; the view only draws it.
+    Display display_ = Display::constructed;
     bool isPreviewOpen_ = false;
     std::function<void()> afterWelcome_;
     CancellationFlagRef loadCancel_;

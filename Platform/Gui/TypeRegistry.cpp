@@ -1,5 +1,7 @@
 #include "Platform/Gui/TypeRegistry.h"
 
+#include "ArchiveCore/PathComponents.h"
+
 #include <QCoreApplication>
 #include <QMimeDatabase>
 
@@ -77,10 +79,10 @@ bool TypeRegistry::isImageExtension(const QString& extension)
 
 QString TypeRegistry::pathExtension(const QString& name)
 {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0)
-        return QString();
-    return name.mid(dot + 1);
+    // A full stop is one byte in UTF-8 and never part of another character's bytes.
+    const QByteArray utf8 = name.toUtf8();
+    const std::string_view extension = nameExtension(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    return QString::fromUtf8(extension.data(), qsizetype(extension.size()));
 }
 
 QString TypeRegistry::kindText(const ContentType& type)

@@ -36,8 +36,7 @@ public:
     // Whether a file of that (lower-cased) extension is a picture by the registry.
     static bool isImageExtension(const QString& extension);
 
-    // The part of a file name after its last full stop; empty when there is none or when the
-    // only full stop starts the name (".profile"). Not lower-cased.
+    // nameExtension for a name on this side: not lower-cased.
     static QString pathExtension(const QString& name);
 
     // The type's description with its first letter in upper case, or "Document" when the

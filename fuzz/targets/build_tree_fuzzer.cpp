@@ -6,11 +6,11 @@
 
 #include "ArchiveCore/ArchiveNode.h"
 #include "ArchiveCore/PathComponents.h"
+#include "ArchiveCore/SaturatingAdd.h"
 #include "ArchiveCore/TreeListing.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <limits>
 #include <map>
 
 using namespace corvale;
@@ -45,8 +45,6 @@ struct ModelNode {
     std::int64_t entry = -1;  // index into the listing
     std::uint64_t created;
 };
-
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) { return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b; }
 
 struct Sums {
     std::uint64_t totalSize = 0, compressedSize = 0;

@@ -172,6 +172,49 @@ TEST(BuildTree, EmptyListAndSaturatingSums)
     EXPECT_EQ(root->fileCount(), 3);
 }
 
+TEST(BuildTree, ASelectionsTotalCountsFoldersWholeAndStopsAtTheLargestSize)
+{
+    const auto huge = std::numeric_limits<std::uint64_t>::max() - 1;
+    auto root = buildTree({file("d/a", 7), file("d/b", 3), folder("e/"), file("f", 11), file("g", huge)});
+    const ArchiveNode* d = root->child("d");
+    const ArchiveNode* e = root->child("e");
+    const ArchiveNode* f = root->child("f");
+    const ArchiveNode* g = root->child("g");
+    ASSERT_TRUE(d && e && f && g);
+    EXPECT_EQ(d->contentSize(), 10u) << "a folder holds its files";
+    EXPECT_EQ(e->contentSize(), 0u);
+    EXPECT_EQ(f->contentSize(), 11u);
+
+    const struct {
+        std::vector<const ArchiveNode*> selection;
+        std::uint64_t total;
+    } cases[] = {
+        {{}, 0},
+        {{d, f}, 21},
+        {{e}, 0},
+        {{f, g}, std::numeric_limits<std::uint64_t>::max()},
+        {{g, d, f}, std::numeric_limits<std::uint64_t>::max()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(totalContentSize(c.selection), c.total) << c.selection.size();
+        std::vector<NodeRef> handles;
+        for (const ArchiveNode* node : c.selection)
+            handles.push_back(shareNode(root, node));
+        EXPECT_EQ(totalContentSize(handles), c.total) << "the same through handles";
+    }
+}
+
+TEST(PathComponents, NameExtension)
+{
+    const struct {
+        const char* name;
+        const char* extension;
+    } rows[] = {{"a.txt", "txt"}, {"a.tar.gz", "gz"}, {"noext", ""}, {".hidden", ""}, {"..x", "x"},
+                {"trailing.", ""}, {"Mixed.JPG", "JPG"}, {"caf\xc3\xa9.\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}};
+    for (const auto& row : rows)
+        EXPECT_EQ(nameExtension(row.name), row.extension) << row.name;
+}
+
 TEST(BuildTree, KeepsFirstAppearanceOrderAndFindsChildrenInWideAndDeepTrees)
 {
     std::vector<ArchiveEntry> entries;

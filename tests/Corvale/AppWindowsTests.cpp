@@ -60,15 +60,15 @@ TEST(InfoWindow, EachStatusHasItsSymbolTintAndWords)
     for (const Case& c : cases) {
         job.current = c.status;
         controller.refreshStatus();
-        EXPECT_EQ(controller.statusTitle()->text(), QString::fromUtf8(c.title));
-        EXPECT_EQ(controller.statusIcon()->tint(), c.tint);
-        EXPECT_FALSE(controller.statusIcon()->icon().isNull()) << c.title;
-        EXPECT_FALSE(controller.statusText()->text().isEmpty());
+        EXPECT_EQ(controller.window()->statusTitle()->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(controller.window()->statusIcon()->tint(), c.tint);
+        EXPECT_FALSE(controller.window()->statusIcon()->icon().isNull()) << c.title;
+        EXPECT_FALSE(controller.window()->statusText()->text().isEmpty());
         for (const char* macPlace : {"System Settings", "Login Items", "Quick Look", "Applications folder", "Finder"})
-            EXPECT_FALSE(controller.statusText()->text().contains(QLatin1String(macPlace))) << c.title;
+            EXPECT_FALSE(controller.window()->statusText()->text().contains(QLatin1String(macPlace))) << c.title;
     }
-    EXPECT_TRUE(controller.settingsButton()->isVisible() || !controller.window()->isVisible()) << "shown whatever the status";
-    EXPECT_EQ(controller.settingsButton()->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(controller.window()->settingsButton()->isVisible() || !controller.window()->isVisible()) << "shown whatever the status";
+    EXPECT_EQ(controller.window()->settingsButton()->focusPolicy(), Qt::NoFocus);
 }
 
 TEST(InfoWindow, WithoutASessionBusItSaysSoWhateverTheFilesSay)
@@ -76,12 +76,12 @@ TEST(InfoWindow, WithoutASessionBusItSaysSoWhateverTheFilesSay)
     SettableJob job;
     job.bus = false;
     InfoWindowController controller(job, sampleBundle, {});
-    EXPECT_EQ(controller.statusTitle()->text(), "Extraction isn’t available") << "an installed file is no working agent";
-    EXPECT_TRUE(controller.statusText()->text().contains("No session bus")) << controller.statusText()->text().toStdString();
-    EXPECT_EQ(controller.statusIcon()->tint(), Colors::Role::systemOrange);
+    EXPECT_EQ(controller.window()->statusTitle()->text(), "Extraction isn’t available") << "an installed file is no working agent";
+    EXPECT_TRUE(controller.window()->statusText()->text().contains("No session bus")) << controller.window()->statusText()->text().toStdString();
+    EXPECT_EQ(controller.window()->statusIcon()->tint(), Colors::Role::systemOrange);
     job.bus = true;
     controller.refreshStatus();
-    EXPECT_EQ(controller.statusTitle()->text(), "Ready to use");
+    EXPECT_EQ(controller.window()->statusTitle()->text(), "Ready to use");
 }
 
 TEST(InfoWindow, RegisterAgainRegistersAndShowsTheNewStatus)
@@ -93,10 +93,10 @@ TEST(InfoWindow, RegisterAgainRegistersAndShowsTheNewStatus)
         ++registrations;
         job.current = Status::enabled;
     });
-    EXPECT_EQ(controller.statusTitle()->text(), "Extraction isn’t available");
-    controller.settingsButton()->click();
+    EXPECT_EQ(controller.window()->statusTitle()->text(), "Extraction isn’t available");
+    controller.window()->settingsButton()->click();
     EXPECT_EQ(registrations, 1);
-    EXPECT_EQ(controller.statusTitle()->text(), "Ready to use");
+    EXPECT_EQ(controller.window()->statusTitle()->text(), "Ready to use");
 }
 
 TEST(InfoWindow, VersionText)
@@ -106,9 +106,9 @@ TEST(InfoWindow, VersionText)
     EXPECT_EQ(InfoWindowController::versionText(BundleInfo("", "97", "1.2.97", "", "", "")), "Version 1.2.97");
     SettableJob job;
     InfoWindowController controller(job, sampleBundle, {});
-    EXPECT_EQ(controller.versionLabel()->text(), "Version 1.0 (97)");
+    EXPECT_EQ(controller.window()->versionLabel()->text(), "Version 1.0 (97)");
     EXPECT_EQ(controller.window()->windowTitle(), "Corvale");
-    EXPECT_EQ(controller.footer()->supportLink()->text(), "Buy Me a Coffee");
+    EXPECT_EQ(controller.window()->footer()->supportLink()->text(), "Buy Me a Coffee");
 }
 
 QString screenshotFolder()
@@ -149,15 +149,15 @@ TEST(InfoWindow, TheFooterShowsItsWholeLineAndRegisterAgainLeavesNoTextClipped)
     InfoWindowController controller(job, sampleBundle, [&] { job.current = Status::enabled; });
     controller.window()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
-    EXPECT_GE(controller.scroller()->viewport()->height(), controller.scroller()->widget()->height()) << "a fresh window fits its content";
-    RoleLabel* rest = controller.footer()->creditRest();
+    EXPECT_GE(controller.window()->scroller()->viewport()->height(), controller.window()->scroller()->widget()->height()) << "a fresh window fits its content";
+    RoleLabel* rest = controller.window()->footer()->creditRest();
     EXPECT_GE(rest->width(), rest->fontMetrics().horizontalAdvance(rest->text())) << "“Support me on” stays whole at the default size";
-    controller.settingsButton()->click();
-    ASSERT_EQ(controller.statusTitle()->text(), "Ready to use");
-    RoleLabel* text = controller.statusText();
+    controller.window()->settingsButton()->click();
+    ASSERT_EQ(controller.window()->statusTitle()->text(), "Ready to use");
+    RoleLabel* text = controller.window()->statusText();
     EXPECT_TRUE(test::waitUntil([&] { return text->height() >= text->heightForWidth(text->width()); }, 5000))
         << "the longer text fits without waiting for the next refresh";
-    EXPECT_TRUE(test::waitUntil([&] { return controller.scroller()->viewport()->height() >= controller.scroller()->widget()->height(); }, 5000))
+    EXPECT_TRUE(test::waitUntil([&] { return controller.window()->scroller()->viewport()->height() >= controller.window()->scroller()->widget()->height(); }, 5000))
         << "nothing to scroll at this size";
 }
 
@@ -186,8 +186,8 @@ TEST(AppWindows, AtTwentyPointsNoWindowIsLargerThanTheScreenAndTheProgressPanelG
     EXPECT_LE(info.window()->height(), screen.height());
     EXPECT_LE(info.window()->width(), screen.width());
     // What does not fit scrolls: the footer stays within reach.
-    EXPECT_GT(info.scroller()->widget()->height(), info.scroller()->viewport()->height());
-    EXPECT_TRUE(info.scroller()->widget()->isAncestorOf(info.footer()));
+    EXPECT_GT(info.window()->scroller()->widget()->height(), info.window()->scroller()->viewport()->height());
+    EXPECT_TRUE(info.window()->scroller()->widget()->isAncestorOf(info.window()->footer()));
 
     const QString text = QStringLiteral("Extracting “Quarterly Reports 2026.zip”…");
     ProgressWindow progress(text);

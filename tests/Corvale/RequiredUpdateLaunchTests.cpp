@@ -6,6 +6,7 @@
 #include "Corvale/DestinationPanel.h"
 #include "Corvale/InfoWindowController.h"
 #include "Corvale/RequiredUpdateWindow.h"
+#include "Corvale/RequiredUpdateWindowController.h"
 #include "Corvale/Updater.h"
 #include "Platform/Core/HandOffURL.h"
 #include "tests/Corvale/FakeClock.h"

@@ -1,4 +1,5 @@
 #include "Corvale/RequiredUpdateWindow.h"
+#include "Corvale/RequiredUpdateWindowController.h"
 
 #include "Controls/LinkButton.h"
 #include "Controls/ProminentButton.h"
