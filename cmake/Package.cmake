@@ -34,6 +34,13 @@ else()
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "7zip")
 endif()
 
+# The session fragments in /etc are the package's configuration files: an admin's change to
+# them is kept on upgrade, and purging takes them away.
+list(TRANSFORM CORVALE_SESSION_SCRIPTS PREPEND "/etc/" OUTPUT_VARIABLE conffiles)
+list(JOIN conffiles "\n" conffiles)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package/conffiles CONTENT "${conffiles}\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package/conffiles)
+
 # The package's version is the build's; Installed-Size is counted again after cpack.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/PackageVersion.cmake.in ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)

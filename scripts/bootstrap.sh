@@ -18,6 +18,7 @@ packages=(
   clang libclang-rt-14-dev llvm
   dpkg-dev file desktop-file-utils lintian    # making the Debian package and checking it
   x11-utils                           # xprop: what the windows tell the desktop
+  libglib2.0-bin                      # gio: which application a desktop opens a type with
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package of a build with cpack and checks what it would put on a system:
 # only the bundle's folder, the links into it, the agent's system service file, the manual
-# pages and the documentation, owned by root; links that resolve inside the package; programs
+# pages, the documentation and the session fragments that put the bundle's data folder last,
+# owned by root; no archive type claimed in /usr/share/applications; links that resolve inside the package; programs
 # stripped and free of build-tree paths that still run through /usr/bin; desktop entries that
 # validate; Depends worked out from the libraries plus what is started by name; an
 # Installed-Size that counts the files; no lintian error; no package of another version.
@@ -39,6 +40,8 @@ while read -r mode owner _ _ _ path rest; do
         ./usr/share/dbus-1/ | ./usr/share/dbus-1/services/ | ./usr/share/dbus-1/services/R4XN2PQ8LD.com.ostrevan.corvale.agent.service | ./usr/share/dbus-1/services/com.ostrevan.corvale.service) ;;
         ./usr/share/man/ | ./usr/share/man/man1/ | ./usr/share/man/man1/corvale*.1.gz) ;;
         ./usr/share/doc/ | ./usr/share/doc/corvale/ | ./usr/share/doc/corvale/copyright | ./usr/share/doc/corvale/changelog.gz) ;;
+        ./etc/ | ./etc/profile.d/ | ./etc/profile.d/corvale.sh | ./etc/X11/ | ./etc/X11/Xsession.d/ | ./etc/X11/Xsession.d/70corvale) ;;
+        ./usr/lib/environment.d/ | ./usr/lib/environment.d/990-corvale.conf) ;;
         ./usr/bin/*) [ "${mode:0:1}" = l ] || fail "$path is not a link" ;;
         *) fail "$path is outside the bundle's folder and its links" ;;
     esac
@@ -90,13 +93,25 @@ cmp -s "$work/preview.txt" "$work/built.txt" || fail "installed corvale-preview 
 
 apps="$root/usr/share/applications"
 grep -qx 'MimeType=x-scheme-handler/corvale;' "$apps/com.ostrevan.corvale.desktop" || fail "the application does not take corvale: URLs"
-grep -q '^MimeType=application/zip;' "$apps/com.ostrevan.corvale.preview.desktop" || fail "the preview takes no archives"
+# Nothing of ours in the system's applications folder claims an archive type: there the
+# preview would be listed with the archive managers in the order of the names and could become
+# the default. Its entry is in the bundle's data folder, which the session fragments (kept as
+# configuration files) put after every other one.
+! grep -h '^MimeType=' "$apps"/*.desktop | grep -v -x 'MimeType=x-scheme-handler/corvale;' || fail "an entry in /usr/share/applications takes archives"
+data="$bundle/share/applications"
+grep -q '^MimeType=application/zip;' "$data/com.ostrevan.corvale.preview.desktop" || fail "the preview takes no archives"
+grep -qx 'application/zip=com.ostrevan.corvale.preview.desktop;' "$data/mimeinfo.cache" || fail "the bundle's mimeinfo.cache does not list the preview"
+[ "$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)" = "$(printf '/etc/profile.d/corvale.sh\n/etc/X11/Xsession.d/70corvale')" ] \
+    || fail "conffiles: $(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)"
+for fragment in etc/profile.d/corvale.sh etc/X11/Xsession.d/70corvale usr/lib/environment.d/990-corvale.conf; do
+    grep -q ':/usr/lib/corvale/share"*$' "$root/$fragment" || fail "/$fragment does not append /usr/lib/corvale/share"
+done
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/com.ostrevan.corvale.svg" ] || fail "no icon in hicolor"
-for entry in "$apps"/*.desktop; do
+for entry in "$apps"/*.desktop "$data"/*.desktop; do
     grep -qx "StartupWMClass=$(basename "$entry" .desktop)" "$entry" || fail "$(basename "$entry"): StartupWMClass does not name the entry"
 done
 if command -v desktop-file-validate > /dev/null; then
-    desktop-file-validate "$apps"/*.desktop || fail "desktop entries do not validate"
+    desktop-file-validate "$apps"/*.desktop "$data"/*.desktop || fail "desktop entries do not validate"
 fi
 # The programs say the version the package carries, and the package carries no other.
 for program in corvale corvale-preview corvale-cli; do
@@ -108,7 +123,8 @@ fi
 grep -q -- "-DCORVALE_VERSION=9.8.7" "$work/other.log" || fail "the refusal does not say how to set the version: $(cat "$work/other.log")"
 
 if command -v lintian > /dev/null; then
-    lintian --no-tag-display-limit "$deb" > "$work/lintian.txt" 2>&1 || true
+    # lintian leaves a temporary file of its own (mldbm-elf-*) behind: in our scratch folder, not in /tmp.
+    TMPDIR="$work" lintian --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 || true
     ! grep -q '^E: ' "$work/lintian.txt" || fail "lintian errors: $(grep '^E: ' "$work/lintian.txt")"
 fi
 echo PASS
