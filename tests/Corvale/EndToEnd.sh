@@ -7,9 +7,10 @@
 # the folder as a person would.
 #   EndToEnd.sh BUNDLE_DIR [TIMINGS_FILE]
 set -euo pipefail
+xvfb="$(cd "$(dirname "$0")/../support" && pwd)/with-xvfb.sh"
 bundle=$(cd "$1" && pwd)
 timings=${2:-}
-for tool in xvfb-run xdotool dbus-daemon gdbus busctl zip; do
+for tool in Xvfb xdotool dbus-daemon gdbus busctl zip; do
     command -v $tool > /dev/null || { echo "SKIP: $tool missing"; exit 0; }
 done
 work=$(mktemp -d)
@@ -172,7 +173,6 @@ app=""
 exit 0
 SESSION
 chmod +x "$work/session.sh"
-# Abstract sockets only: a socket folder under /tmp would stay behind.
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten unix" "$work/session.sh" | tee "$work/session.out"
+"$xvfb" 1280x800 "$work/session.sh" | tee "$work/session.out"
 grep -q "^FAIL" "$work/session.out" && exit 1
 echo "PASS"

@@ -4,6 +4,7 @@
 # Escape; without a display the same program must print `corvale-cli tree`'s listing.
 #   PreviewHostSmoke.sh BUNDLE_DIR
 set -euo pipefail
+xvfb="$(cd "$(dirname "$0")/../support" && pwd)/with-xvfb.sh"
 bundle=$1
 host="$bundle/bin/corvale-preview"
 cli="$bundle/bin/corvale-cli"
@@ -29,7 +30,7 @@ grep -q "no display" "$work/listing.err" || fail "no note about the missing disp
 "$cli" tree "$work/made-by-zip.zip" > "$work/cli.txt"
 cmp -s "$work/listing.txt" "$work/cli.txt" || fail "listing differs from corvale-cli tree"
 
-command -v xvfb-run > /dev/null || { echo "SKIP: xvfb-run missing"; exit 0; }
+command -v Xvfb > /dev/null || { echo "SKIP: Xvfb missing"; exit 0; }
 command -v xdotool > /dev/null || { echo "SKIP: xdotool missing"; exit 0; }
 
 cat > "$work/session.sh" <<SESSION
@@ -62,7 +63,6 @@ if kill -0 \$pid 2> /dev/null; then echo "Escape did not close the window"; kill
 wait \$pid
 SESSION
 chmod +x "$work/session.sh"
-# Abstract sockets only: a socket folder under /tmp would stay behind.
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten unix" "$work/session.sh" || fail "window session: $(cat "$work/host.err" 2>/dev/null)"
+"$xvfb" 1280x800 "$work/session.sh" || fail "window session: $(cat "$work/host.err" 2>/dev/null)"
 if grep -q "cannot load" "$work/host.err"; then fail "$(cat "$work/host.err")"; fi
 echo "PASS"

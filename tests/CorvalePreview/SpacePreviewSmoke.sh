@@ -7,9 +7,10 @@
 # is no obstacle.
 #   SpacePreviewSmoke.sh BUNDLE_DIR
 set -euo pipefail
+xvfb="$(cd "$(dirname "$0")/../support" && pwd)/with-xvfb.sh"
 bundle=$1
 host="$bundle/bin/corvale-preview"
-for tool in xvfb-run xdotool xprop dbus-daemon gdbus zip; do
+for tool in Xvfb xdotool xprop dbus-daemon gdbus zip; do
     command -v "$tool" > /dev/null || { echo "SKIP: $tool missing"; exit 0; }
 done
 work=$(mktemp -d)
@@ -119,7 +120,6 @@ waitFor '[ -z "\$(visibleWindow first.zip)" ]' || fail "Close did not close the 
 echo ok
 SESSION
 chmod +x "$work/session.sh"
-# Abstract sockets only: a socket folder under /tmp would stay behind.
-result=$(xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten unix" "$work/session.sh" 2>&1) || { echo "$result" >&2; cat "$work/bus.log" >&2; exit 1; }
+result=$("$xvfb" 1600x1000 "$work/session.sh" 2>&1) || { echo "$result" >&2; cat "$work/bus.log" >&2; exit 1; }
 echo "$result" | grep -q '^ok$' || { echo "$result" >&2; exit 1; }
 echo "PASS"
