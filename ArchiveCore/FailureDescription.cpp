@@ -26,11 +26,16 @@ FailureDescription describeFailure(const std::exception_ptr& failure)
         description.cancelled = own->isCancellation();
     }
     if (description.problem) {
-        description.title = description.problem->title();
-        description.message = description.problem->message();
+        description.localizableTitle = description.problem->titleText();
+        description.localizableMessage = description.problem->messageText();
+    } else if (const auto* own = dynamic_cast<const CorvaleError*>(error)) {
+        description.localizableTitle = own->localizableDescription();
     } else {
-        description.title = error->what();
+        // The file layer's errors say what they are in their own words.
+        description.localizableTitle = LocalizableText::verbatim(error->what());
     }
+    description.title = description.localizableTitle.english();
+    description.message = description.localizableMessage.english();
     return description;
 }
 

@@ -18,6 +18,9 @@ struct FailureDescription {
     std::string title;    // the problem's title, else the error's own description; "" when it has none
     std::string message;  // the problem's message; "" without a problem
     bool cancelled = false;  // stopped on request: nothing to tell
+    // The same two texts, for a front end that shows them in the user's language.
+    LocalizableText localizableTitle{};
+    LocalizableText localizableMessage{};
 
     friend bool operator==(const FailureDescription&, const FailureDescription&) = default;
 };

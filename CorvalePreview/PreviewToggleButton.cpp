@@ -1,4 +1,5 @@
 #include "CorvalePreview/PreviewToggleButton.h"
+#include "CorvalePreview/PreviewText.h"
 
 #include "Controls/Artwork.h"
 #include "Platform/Gui/Colors.h"
@@ -17,7 +18,7 @@ PreviewToggleButton::PreviewToggleButton(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(26, 20);
     symbol_ = symbolIcon(QStringLiteral("sidebar.right"));
-    setAccessibleName(QCoreApplication::translate("PreviewToggleButton", "Show Preview"));
+    setAccessibleName(PreviewText::tr("Show Preview"));
 }
 
 void PreviewToggleButton::setOn(bool on)
