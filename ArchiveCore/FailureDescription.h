@@ -22,7 +22,11 @@ struct FailureDescription {
     LocalizableText localizableTitle{};
     LocalizableText localizableMessage{};
 
-    friend bool operator==(const FailureDescription&, const FailureDescription&) = default;
+    // The localizable texts say what title and message say: comparing those is enough.
+    friend bool operator==(const FailureDescription& a, const FailureDescription& b)
+    {
+        return a.problem == b.problem && a.title == b.title && a.message == b.message && a.cancelled == b.cancelled;
+    }
 };
 FailureDescription describeFailure(const std::exception_ptr& failure);
 

@@ -21,7 +21,11 @@ struct ExtractionReport {
     LocalizableText localizableMessage{};
     std::vector<LocalizableText> localizableInformative{};
 
-    friend bool operator==(const ExtractionReport&, const ExtractionReport&) = default;
+    // The localizable texts say what the two texts say: comparing those is enough.
+    friend bool operator==(const ExtractionReport& a, const ExtractionReport& b)
+    {
+        return a.messageText == b.messageText && a.informativeText == b.informativeText && a.logLine == b.logLine;
+    }
 };
 
 // The problem an extraction failure stands for, when it is one of the archive's read problems.
