@@ -254,7 +254,7 @@
     </message>
     <message>
         <source>With several files, the arrow keys switch between them: use the mouse to choose here.</source>
-        <translation>Con più file, i tasti freccia passano dall’uno all’altro: qui scegli con il mouse.</translation>
+        <translation>Con più file, le frecce passano dall’uno all’altro: qui scegli con il mouse.</translation>
     </message>
     <message>
         <source>%1 selected</source>

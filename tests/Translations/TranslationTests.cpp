@@ -10,11 +10,10 @@
 #include "Platform/Core/NumberText.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Core/Translations.h"
+#include "tests/support/Catalogue.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -23,41 +22,7 @@
 namespace corvale {
 namespace {
 
-struct Message {
-    QString context;
-    QString source;
-    QString translation;
-    QString type;  // "unfinished", "vanished" … or empty
-};
-
-std::vector<Message> messagesOf(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    std::vector<Message> messages;
-    QXmlStreamReader xml(&file);
-    QString context;
-    Message message;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isEndElement() && xml.name() == u"message")
-            messages.push_back(message);
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == u"name") {
-            context = xml.readElementText();
-        } else if (xml.name() == u"message") {
-            message = Message{context, {}, {}, {}};
-        } else if (xml.name() == u"source") {
-            message.source = xml.readElementText();
-        } else if (xml.name() == u"translation") {
-            message.type = xml.attributes().value(QStringLiteral("type")).toString();
-            message.translation = xml.readElementText();
-        }
-    }
-    EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString() << " at line " << xml.lineNumber();
-    return messages;
-}
+using test::CatalogueMessage;
 
 QStringList placeholders(const QString& text)
 {
@@ -78,9 +43,9 @@ TEST(Catalogue, EveryTranslationIsFinishedAndKeepsPlaceholdersAndTypography)
 {
     ASSERT_FALSE(catalogues().isEmpty());
     for (const QString& path : catalogues()) {
-        const std::vector<Message> messages = messagesOf(path);
+        const std::vector<CatalogueMessage> messages = test::catalogueMessages(path);
         EXPECT_GT(messages.size(), 0u) << path.toStdString();
-        for (const Message& m : messages) {
+        for (const CatalogueMessage& m : messages) {
             const std::string where = path.section(u'/', -1).toStdString() + " [" + m.context.toStdString() + "] " + m.source.toStdString();
             EXPECT_TRUE(m.type.isEmpty()) << where << ": " << m.type.toStdString();
             EXPECT_FALSE(m.translation.isEmpty()) << where;
@@ -197,10 +162,3 @@ TEST(Translations, ALanguageWithoutACatalogueStaysEnglish)
 
 }  // namespace
 }  // namespace corvale
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
