@@ -9,7 +9,6 @@
 #include "Platform/Core/Translations.h"
 #include "tests/support/Catalogue.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <iostream>
 
 namespace corvale::test {
 
@@ -28,15 +26,8 @@ QString AppFixture::handOff(const std::filesystem::path& archive, const QStringL
 
 namespace {
 
-// An Italian session, set before main() makes the application object and Qt reads the
-// locale: what a login sets, and nothing that names a language to the program itself.
-const bool italianSession = [] {
-    qputenv("LANGUAGE", "it");
-    qputenv("LANG", "it_IT.UTF-8");
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "LC_TIME"})
-        qunsetenv(name);
-    return true;
-}();
+// Set before main() makes the application object, so that Qt reads the locale from it.
+const bool italianSession = enterItalianSession();
 
 class ItalianWindowsTest : public AppFixture {
 protected:
@@ -49,22 +40,11 @@ protected:
         AppFixture::SetUp();
     }
 
-    void save(QWidget& window, const QString& name)
-    {
-        QCoreApplication::processEvents();
-        const QString folder = screenshotFolder(QStringLiteral(CORVALE_SCREENSHOT_FOLDER));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-        ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
-        std::cout << "screenshot: " << path.toStdString() << '\n';
-    }
+    void save(QWidget& window, const QString& name) { saveScreenshot(window, QStringLiteral(CORVALE_SCREENSHOT_FOLDER), name); }
 
     static void expectItalian(QWidget& window, const QStringList& expected)
     {
-        const QStringList shown = shownTexts(window);
-        for (const QString& text : expected)
-            EXPECT_TRUE(shown.contains(text)) << "not shown: " << text.toStdString() << "\nshown: " << shown.join(" | ").toStdString();
-        EXPECT_EQ(untranslated(shown, catalogueMessages(QStringLiteral(CORVALE_CATALOGUE))), QStringList());
+        expectShownTranslated(window, expected, QStringLiteral(CORVALE_CATALOGUE));
     }
 };
 

@@ -6,36 +6,13 @@
 #include "Platform/Core/Translations.h"
 #include "tests/support/Catalogue.h"
 
-#include <QBuffer>
-#include <QDir>
-#include <QImage>
-#include <QImageWriter>
 #include <QRegularExpression>
-
-#include <iostream>
 
 namespace corvale {
 namespace {
 
-// An Italian session, set before main() makes the application object and Qt reads the
-// locale: what a login sets, and nothing that names a language to the program itself.
-const bool italianSession = [] {
-    qputenv("LANGUAGE", "it");
-    qputenv("LANG", "it_IT.UTF-8");
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "LC_TIME"})
-        qunsetenv(name);
-    return true;
-}();
-
-std::string png(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return buffer.data().toStdString();
-}
+// Set before main() makes the application object, so that Qt reads the locale from it.
+const bool italianSession = test::enterItalianSession();
 
 class ItalianPreviewTest : public test::PreviewFixture {
 protected:
@@ -47,34 +24,20 @@ protected:
         PreviewFixture::SetUp();
     }
 
-    void save(QWidget& widget, const QString& name)
-    {
-        QCoreApplication::processEvents();
-        const QString folder = test::screenshotFolder(QStringLiteral(CORVALE_SCREENSHOT_FOLDER));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
-        ASSERT_TRUE(widget.grab().save(path)) << path.toStdString();
-        std::cout << "screenshot: " << path.toStdString() << '\n';
-    }
+    void save(QWidget& widget, const QString& name) { test::saveScreenshot(widget, QStringLiteral(CORVALE_SCREENSHOT_FOLDER), name); }
 
     QStringList shown() { return test::shownTexts(*controller); }
 
-    void expectShown(const QStringList& expected)
-    {
-        const QStringList texts = shown();
-        for (const QString& text : expected)
-            EXPECT_TRUE(texts.contains(text)) << "not shown: " << text.toStdString() << "\nshown: " << texts.join(" | ").toStdString();
-        EXPECT_EQ(test::untranslated(texts, test::catalogueMessages(QStringLiteral(CORVALE_CATALOGUE))), QStringList());
-    }
+    void expectShown(const QStringList& expected) { test::expectShownTranslated(*controller, expected, QStringLiteral(CORVALE_CATALOGUE)); }
 };
 
 TEST_F(ItalianPreviewTest, BrowsingAndThePicturePane)
 {
     test::ZipBuilder zip;
     zip.addDirectory("Foto/");
-    zip.add("Foto/Spiaggia.png", png({640, 400}, QColor(70, 140, 200)), 8);
+    zip.add("Foto/Spiaggia.png", test::pngBytes({640, 400}, QColor(70, 140, 200)), 8);
     zip.add("Documenti/Relazione trimestrale del terzo trimestre.pdf", std::string(1'250'000, 'p'), 8);
-    zip.add("copertina.png", png({1200, 800}, QColor(210, 120, 60)));
+    zip.add("copertina.png", test::pngBytes({1200, 800}, QColor(210, 120, 60)));
     zip.add("LEGGIMI.txt", std::string(5400, 'r'), 8);
     makeController();
     controller->show();

@@ -1,7 +1,11 @@
 #include "tests/support/Catalogue.h"
 
+#include "tests/support/GuiFixtures.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,6 +15,8 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 namespace corvale::test {
 
@@ -77,6 +83,33 @@ QStringList untranslated(const QStringList& shown, const std::vector<CatalogueMe
                 found << piece.trimmed();
     }
     return found;
+}
+
+bool enterItalianSession()
+{
+    qputenv("LANGUAGE", "it");
+    qputenv("LANG", "it_IT.UTF-8");
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_NUMERIC", "LC_TIME"})
+        qunsetenv(name);
+    return true;
+}
+
+void expectShownTranslated(QWidget& window, const QStringList& expected, const QString& catalogue)
+{
+    const QStringList shown = shownTexts(window);
+    for (const QString& text : expected)
+        EXPECT_TRUE(shown.contains(text)) << "not shown: " << text.toStdString() << "\nshown: " << shown.join(" | ").toStdString();
+    EXPECT_EQ(untranslated(shown, catalogueMessages(catalogue)), QStringList());
+}
+
+void saveScreenshot(QWidget& window, const QString& folder, const QString& name)
+{
+    QCoreApplication::processEvents();
+    const QString where = screenshotFolder(folder);
+    ASSERT_TRUE(QDir().mkpath(where)) << where.toStdString();
+    const QString path = QDir(where).filePath(name + QStringLiteral(".png"));
+    ASSERT_TRUE(window.grab().save(path)) << path.toStdString();
+    std::cout << "screenshot: " << path.toStdString() << '\n';
 }
 
 }  // namespace corvale::test

@@ -27,4 +27,16 @@ QStringList shownTexts(QWidget& window);
 // and also line by line.
 QStringList untranslated(const QStringList& shown, const std::vector<CatalogueMessage>& messages);
 
+// An Italian user's session: LANGUAGE=it and LANG=it_IT.UTF-8, as a login sets them, with no
+// LC_* overriding them. Call it before the application object is made (from a static
+// initializer), so that Qt reads the locale from it.
+bool enterItalianSession();
+
+// Expects each of `expected` among the texts shown in `window`, and no text shown that
+// `catalogue` translates still in English.
+void expectShownTranslated(QWidget& window, const QStringList& expected, const QString& catalogue);
+
+// Saves a picture of `window` as NAME.png in `folder` for a person to look at.
+void saveScreenshot(QWidget& window, const QString& folder, const QString& name);
+
 }  // namespace corvale::test
