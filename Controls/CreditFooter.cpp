@@ -1,6 +1,6 @@
 #include "Controls/CreditFooter.h"
-#include "Controls/ControlsText.h"
 
+#include "Controls/ControlsText.h"
 #include "Controls/LinkButton.h"
 #include "Controls/RoleLabel.h"
 #include "Platform/Gui/Colors.h"

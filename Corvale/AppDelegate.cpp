@@ -1,6 +1,6 @@
 #include "Corvale/AppDelegate.h"
-#include "Corvale/AppText.h"
 
+#include "Corvale/AppText.h"
 #include "Corvale/ExtractionRunner.h"
 #include "Corvale/RequiredUpdateWindow.h"
 #include "Corvale/RequiredUpdateWindowController.h"

@@ -1,6 +1,6 @@
 #include "Corvale/DestinationPanel.h"
-#include "Corvale/AppText.h"
 
+#include "Corvale/AppText.h"
 #include "Platform/Core/PathConversion.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "Corvale/InfoWindowController.h"
-#include "Corvale/AppText.h"
 
+#include "Corvale/AppText.h"
 #include "Platform/Core/DisplayVersion.h"
 
 #include <QDesktopServices>

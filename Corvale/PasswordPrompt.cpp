@@ -1,6 +1,6 @@
 #include "Corvale/PasswordPrompt.h"
-#include "Corvale/AppText.h"
 
+#include "Corvale/AppText.h"
 #include "Platform/Core/PathConversion.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "Corvale/ReleaseNotes.h"
-#include "Corvale/AppText.h"
 
+#include "Corvale/AppText.h"
 #include "Platform/Core/DisplayVersion.h"
 #include "Platform/Core/ForeignText.h"
 #include "Platform/Gui/Fonts.h"

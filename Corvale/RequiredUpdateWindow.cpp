@@ -1,10 +1,10 @@
 #include "Corvale/RequiredUpdateWindow.h"
-#include "Corvale/AppText.h"
 
 #include "Controls/Artwork.h"
 #include "Controls/LinkButton.h"
 #include "Controls/ProminentButton.h"
 #include "Controls/RoleLabel.h"
+#include "Corvale/AppText.h"
 #include "Corvale/ReleaseNotesBox.h"
 #include "Platform/Core/DisplayVersion.h"
 #include "Platform/Core/ForeignText.h"

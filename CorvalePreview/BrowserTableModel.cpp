@@ -1,7 +1,7 @@
 #include "CorvalePreview/BrowserTableModel.h"
-#include "CorvalePreview/PreviewText.h"
 
 #include "CorvalePreview/NodeName.h"
+#include "CorvalePreview/PreviewText.h"
 #include "Platform/Core/SizeText.h"
 
 #include <QCoreApplication>

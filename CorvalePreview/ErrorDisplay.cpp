@@ -1,8 +1,8 @@
 #include "CorvalePreview/ErrorDisplay.h"
-#include "CorvalePreview/PreviewText.h"
 
 #include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/FailureDescription.h"
+#include "CorvalePreview/PreviewText.h"
 #include "Platform/Core/Localized.h"
 
 namespace corvale {

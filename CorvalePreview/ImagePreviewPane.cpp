@@ -1,5 +1,4 @@
 #include "CorvalePreview/ImagePreviewPane.h"
-#include "CorvalePreview/PreviewText.h"
 
 #include "ArchiveCore/ZipEntryReader.h"
 #include "Controls/OutlineBox.h"
@@ -12,8 +11,9 @@
 #include "CorvalePreview/PaneTextLine.h"
 #include "CorvalePreview/PictureLoader.h"
 #include "CorvalePreview/PictureView.h"
-#include "Platform/Core/PoolTask.h"
+#include "CorvalePreview/PreviewText.h"
 #include "Platform/Core/NumberText.h"
+#include "Platform/Core/PoolTask.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Gui/Colors.h"
 #include "Platform/Gui/Fonts.h"

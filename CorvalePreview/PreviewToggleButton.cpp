@@ -1,7 +1,7 @@
 #include "CorvalePreview/PreviewToggleButton.h"
-#include "CorvalePreview/PreviewText.h"
 
 #include "Controls/Artwork.h"
+#include "CorvalePreview/PreviewText.h"
 #include "Platform/Gui/Colors.h"
 #include "Platform/Gui/TemplateIcon.h"
 

@@ -1,5 +1,4 @@
 #include "CorvalePreview/PreviewView.h"
-#include "CorvalePreview/PreviewText.h"
 
 #include "Controls/Artwork.h"
 #include "Controls/CapsuleButton.h"
@@ -19,6 +18,7 @@
 #include "CorvalePreview/ImagePreviewPane.h"
 #include "CorvalePreview/OverlayScrollBars.h"
 #include "CorvalePreview/PathBar.h"
+#include "CorvalePreview/PreviewText.h"
 #include "CorvalePreview/PreviewToggleButton.h"
 #include "CorvalePreview/BalancedLines.h"
 #include "CorvalePreview/SegmentedControl.h"

@@ -1,5 +1,4 @@
 #include "CorvalePreview/PreviewViewController.h"
-#include "CorvalePreview/PreviewText.h"
 
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveFormat.h"
@@ -8,6 +7,7 @@
 #include "CorvalePreview/FormatName.h"
 #include "CorvalePreview/NodeName.h"
 #include "CorvalePreview/PathBar.h"
+#include "CorvalePreview/PreviewText.h"
 #include "CorvalePreview/PreviewView.h"
 #include "CorvalePreview/StatusLineText.h"
 #include "Platform/Core/Logging.h"

@@ -1,7 +1,7 @@
 #include "CorvalePreview/StatusLineText.h"
-#include "CorvalePreview/PreviewText.h"
 
 #include "ArchiveCore/ArchiveFormat.h"
+#include "CorvalePreview/PreviewText.h"
 #include "Platform/Core/NumberText.h"
 #include "Platform/Core/PercentFormatter.h"
 #include "Platform/Core/SizeText.h"

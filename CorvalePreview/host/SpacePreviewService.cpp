@@ -1,4 +1,5 @@
 #include "CorvalePreview/host/SpacePreviewService.h"
+
 #include "CorvalePreview/PreviewText.h"
 
 #include <QFileInfo>
