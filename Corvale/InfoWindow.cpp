@@ -125,7 +125,7 @@ QWidget* InfoWindow::buildContent(const QString& versionText, const QString& sup
     column->addSpacing(14);
 
     column->addWidget(wrappingLabel(AppText::tr("Browse archives right in the preview: open an archive with Corvale Preview from the file manager, "
-                                       "open folders with a double-click, and extract everything or just the selected items."),
+                                                "open folders with a double-click, and extract everything or just the selected items."),
                                     Fonts::sized(13), Colors::Role::label, textWidth, content));
     column->addSpacing(18);
 

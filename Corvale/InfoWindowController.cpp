@@ -43,11 +43,11 @@ InfoWindowController::StatusWords InfoWindowController::wordsFor(ServiceRegistra
     case Status::enabled:
         return {QStringLiteral("checkmark.circle.fill"), true, AppText::tr("Ready to use"),
                 AppText::tr("To look inside an archive, open it with Corvale Preview from your file manager’s “Open With” menu, "
-                   "then extract from the preview.")};
+                            "then extract from the preview.")};
     case Status::requiresApproval:
         return {QStringLiteral("exclamationmark.triangle.fill"), false, AppText::tr("Extraction is blocked"),
                 AppText::tr("The session bus has not taken up Corvale’s background service. Choose Register Again; "
-                   "if this stays, log out and back in.")};
+                            "if this stays, log out and back in.")};
     case Status::notRegistered:
     case Status::notFound:
         break;
@@ -60,7 +60,7 @@ InfoWindowController::StatusWords InfoWindowController::wordsWithoutSessionBus()
 {
     return {QStringLiteral("exclamationmark.triangle.fill"), false, AppText::tr("Extraction isn’t available"),
             AppText::tr("No session bus is running, so the preview cannot reach Corvale. Log in to a desktop session "
-               "that starts one (on Debian, the package dbus-user-session provides it).")};
+                        "that starts one (on Debian, the package dbus-user-session provides it).")};
 }
 
 void InfoWindowController::refreshStatus()

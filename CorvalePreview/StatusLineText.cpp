@@ -45,7 +45,8 @@ QString selection(qsizetype rowCount, std::uint64_t totalSize)
 {
     if (rowCount <= 0)
         return {};
-    return countText(rowCount, QT_TRANSLATE_NOOP("CorvalePreview", "1 selected"), QT_TRANSLATE_NOOP("CorvalePreview", "%1 selected")) + QStringLiteral(", ") + sizeText(totalSize);
+    return countText(rowCount, QT_TRANSLATE_NOOP("CorvalePreview", "1 selected"), QT_TRANSLATE_NOOP("CorvalePreview", "%1 selected"))
+        + QStringLiteral(", ") + sizeText(totalSize);
 }
 
 std::uint64_t compressedSize(std::uint64_t zipCompressedTotal, const std::optional<std::filesystem::path>& archive)

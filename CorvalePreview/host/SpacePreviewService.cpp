@@ -153,7 +153,8 @@ void SpacePreviewService::say(const QUrl& url, Subject subject)
         host_.showMessage(PreviewText::tr("“%1” can’t be found").arg(name), PreviewText::tr("It may have been moved or deleted."));
         break;
     case Subject::notLocal:
-        host_.showMessage(PreviewText::tr("“%1” is not in a local folder").arg(name), PreviewText::tr("Corvale’s preview can show only files stored on this computer."));
+        host_.showMessage(PreviewText::tr("“%1” is not in a local folder").arg(name),
+                          PreviewText::tr("Corvale’s preview can show only files stored on this computer."));
         break;
     }
     host_.present();

@@ -51,7 +51,8 @@ TEST_F(ItalianPreviewTest, BrowsingAndThePicturePane)
     controller->togglePreview();
     selectRows({rowOf("copertina.png")});
     ASSERT_TRUE(test::waitUntil([&] { return controller->view().previewPane()->display() == ImagePreviewPane::Display::picture; }));
-    EXPECT_TRUE(controller->view().previewPane()->infoLabelText().startsWith("1200 × 800 px · ")) << controller->view().previewPane()->infoLabelText().toStdString();
+    const QString info = controller->view().previewPane()->infoLabelText();
+    EXPECT_TRUE(info.startsWith("1200 × 800 px · ")) << info.toStdString();
     expectShown({"Nascondi anteprima", "Estrai selezionati…"});
     save(*controller, QStringLiteral("preview-pane-picture"));
 
