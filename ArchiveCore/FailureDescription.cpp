@@ -21,14 +21,15 @@ FailureDescription describeFailure(const std::exception_ptr& failure)
     const std::exception* error = errorOf<std::exception>(failure);
     if (!error)
         return description;
-    if (const auto* own = dynamic_cast<const CorvaleError*>(error)) {
+    const auto* own = dynamic_cast<const CorvaleError*>(error);
+    if (own) {
         description.problem = own->archiveProblem();
         description.cancelled = own->isCancellation();
     }
     if (description.problem) {
         description.localizableTitle = description.problem->titleText();
         description.localizableMessage = description.problem->messageText();
-    } else if (const auto* own = dynamic_cast<const CorvaleError*>(error)) {
+    } else if (own) {
         description.localizableTitle = own->localizableDescription();
     } else {
         // The file layer's errors say what they are in their own words.

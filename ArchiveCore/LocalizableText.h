@@ -57,8 +57,6 @@ public:
     // The verbatim text; "" for a text with a key.
     const std::string& verbatimText() const { return verbatim_; }
 
-    friend bool operator==(const LocalizableText& a, const LocalizableText& b) { return a.english() == b.english(); }
-
 private:
     const char* context_ = nullptr;
     const char* source_ = nullptr;
