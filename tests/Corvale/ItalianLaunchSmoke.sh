@@ -4,8 +4,9 @@
 # panel's title must be in the session's language, which the program found in its own bundle.
 #   ItalianLaunchSmoke.sh BUNDLE_DIR
 set -euo pipefail
+xvfb="$(cd "$(dirname "$0")/../support" && pwd)/with-xvfb.sh"
 bundle=$1
-for tool in xvfb-run xdotool; do
+for tool in Xvfb xdotool; do
     command -v "$tool" > /dev/null || { echo "SKIP: $tool missing (scripts/bootstrap.sh installs it)"; exit 0; }
 done
 work=$(mktemp -d)
@@ -42,5 +43,4 @@ expect_title "Extract “sparito.zip”" de de_DE.UTF-8
 echo PASS
 SESSION
 chmod +x "$work/session.sh"
-# Abstract sockets only: a socket folder under /tmp would stay behind.
-xvfb-run -a -s "-screen 0 1280x800x24 -nolisten unix" "$work/session.sh"
+"$xvfb" 1280x800 "$work/session.sh"
