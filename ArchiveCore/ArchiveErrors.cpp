@@ -14,32 +14,36 @@ ArchiveProblem ZipError::problem() const
 
 const char* ZipError::what() const noexcept
 {
-    switch (code_) {
-    case Code::unreadable: return "Can\u2019t read the archive";
-    case Code::notAZip: return "Invalid ZIP file";
-    case Code::truncated: break;
-    }
-    return "Damaged archive";
+    // The problems' titles are literals without arguments: their source is their English.
+    return problem().titleText().source();
 }
 
-const char* ZipEntryError::what() const noexcept
+LocalizableText ZipEntryError::localizableDescription() const
 {
     switch (code_) {
-    case Code::unsupported: return "This file uses an unsupported compression method or is password-protected.";
-    case Code::damaged: return "Damaged archive";
+    case Code::unsupported:
+        return {"ArchiveCore", QT_TRANSLATE_NOOP("ArchiveCore", "This file uses an unsupported compression method or is password-protected.")};
+    case Code::damaged: return ArchiveProblem::damaged().titleText();
     case Code::tooLarge: break;
     }
-    return "Too large to preview";
+    return {"ArchiveCore", QT_TRANSLATE_NOOP("ArchiveCore", "Too large to preview")};
 }
 
 std::optional<std::string> LibArchiveError::errorDescription() const
 {
+    if (code_ == Code::cancelled)
+        return std::nullopt;
+    return localizableDescription().english();
+}
+
+LocalizableText LibArchiveError::localizableDescription() const
+{
     switch (code_) {
-    case Code::failed: return problem_.title();
-    case Code::passwordRequired: return std::string("Password-protected archive");
+    case Code::failed: return problem_.titleText();
+    case Code::passwordRequired: return ArchiveProblem::encrypted().titleText();
     case Code::cancelled: break;
     }
-    return std::nullopt;
+    return {"ArchiveCore", QT_TRANSLATE_NOOP("ArchiveCore", "The operation was cancelled.")};
 }
 
 const char* LibArchiveError::what() const noexcept { return description_.c_str(); }

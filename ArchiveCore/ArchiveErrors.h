@@ -19,6 +19,7 @@ public:
     ArchiveProblem problem() const;
     std::optional<std::string> errorDescription() const { return problem().title(); }
     const char* what() const noexcept override;
+    LocalizableText localizableDescription() const override { return problem().titleText(); }
     std::optional<ArchiveProblem> archiveProblem() const override { return problem(); }
 
 private:
@@ -31,7 +32,8 @@ public:
     explicit ZipEntryError(Code code) : code_(code) {}
     Code code() const { return code_; }
     std::optional<std::string> errorDescription() const { return what(); }
-    const char* what() const noexcept override;
+    const char* what() const noexcept override { return localizableDescription().source(); }
+    LocalizableText localizableDescription() const override;
 
 private:
     Code code_;
@@ -58,12 +60,13 @@ public:
 
     std::optional<std::string> errorDescription() const;
     const char* what() const noexcept override;
+    LocalizableText localizableDescription() const override;
     std::optional<ArchiveProblem> archiveProblem() const override;
     bool isCancellation() const override { return code_ == Code::cancelled; }
 
 protected:
     LibArchiveError(Code code, std::string raw, ArchiveProblem problem, bool wrong)
-        : code_(code), raw_(std::move(raw)), problem_(problem), wrong_(wrong), description_(errorDescription().value_or("The operation was cancelled."))
+        : code_(code), raw_(std::move(raw)), problem_(problem), wrong_(wrong), description_(localizableDescription().english())
     {
     }
 

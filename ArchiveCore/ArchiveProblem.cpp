@@ -1,7 +1,5 @@
 #include "ArchiveCore/ArchiveProblem.h"
 
-#include "ArchiveCore/ByteCountFormatter.h"
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -58,40 +56,47 @@ std::optional<std::int64_t> parseInt64(std::string_view digits)
     return value;
 }
 
+// The core's texts share one context, whichever of its parts says them.
+LocalizableText coreText(const char* source, std::vector<TextArgument> arguments = {})
+{
+    return LocalizableText("ArchiveCore", source, std::move(arguments));
+}
+
 }  // namespace
 
-std::string missingDataMessage(std::int64_t missing)
+LocalizableText missingDataText(std::int64_t missing)
 {
-    return "At least " + formatByteCount(missing) + " of data is missing.";
+    return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "At least %1 of data is missing."), {TextArgument::byteCount(missing)});
 }
 
-std::string ArchiveProblem::title() const
+LocalizableText ArchiveProblem::titleText() const
 {
     switch (kind_) {
-    case Kind::damaged: return "Damaged archive";
-    case Kind::unrecognized: return "Unsupported format";
-    case Kind::invalidZip: return "Invalid ZIP file";
-    case Kind::encrypted: return "Password-protected archive";
-    case Kind::unsupportedEncryption: return "Unsupported encryption";
+    case Kind::damaged: return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "Damaged archive"));
+    case Kind::unrecognized: return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "Unsupported format"));
+    case Kind::invalidZip: return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "Invalid ZIP file"));
+    case Kind::encrypted: return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "Password-protected archive"));
+    case Kind::unsupportedEncryption: return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "Unsupported encryption"));
     case Kind::unreadable: break;
     }
-    return "Can\u2019t read the archive";
+    return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "Can’t read the archive"));
 }
 
-std::string ArchiveProblem::message() const
+LocalizableText ArchiveProblem::messageText() const
 {
     switch (kind_) {
     case Kind::damaged:
         if (missing_ && *missing_ >= 1)
-            return missingDataMessage(*missing_);
-        return "The archive is incomplete or contains corrupted data.";
-    case Kind::unrecognized: return "The file may not be a valid archive.";
-    case Kind::invalidZip: return "The archive may be damaged.";
-    case Kind::encrypted: return "Its contents can\u2019t be shown without the password.";
-    case Kind::unsupportedEncryption: return "This archive\u2019s encryption is not supported, even with the right password.";
+            return missingDataText(*missing_);
+        return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "The archive is incomplete or contains corrupted data."));
+    case Kind::unrecognized: return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "The file may not be a valid archive."));
+    case Kind::invalidZip: return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "The archive may be damaged."));
+    case Kind::encrypted: return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "Its contents can’t be shown without the password."));
+    case Kind::unsupportedEncryption:
+        return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "This archive’s encryption is not supported, even with the right password."));
     case Kind::unreadable: break;
     }
-    return "Make sure the file is available and try again.";
+    return coreText(QT_TRANSLATE_NOOP("ArchiveCore", "Make sure the file is available and try again."));
 }
 
 std::optional<std::int64_t> missingBytes(std::string_view text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArchiveCore/LocalizableText.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,8 +27,11 @@ public:
     // Bytes known to be absent from a damaged archive.
     std::optional<std::int64_t> missing() const { return missing_; }
 
-    std::string title() const;
-    std::string message() const;
+    LocalizableText titleText() const;
+    LocalizableText messageText() const;
+    // In English.
+    std::string title() const { return titleText().english(); }
+    std::string message() const { return messageText().english(); }
 
     friend bool operator==(const ArchiveProblem&, const ArchiveProblem&) = default;
 
@@ -42,6 +47,7 @@ ArchiveProblem classifyMessage(std::string_view text);
 std::optional<std::int64_t> missingBytes(std::string_view text);
 
 // The "At least … of data is missing." text for a byte count.
-std::string missingDataMessage(std::int64_t missing);
+LocalizableText missingDataText(std::int64_t missing);
+inline std::string missingDataMessage(std::int64_t missing) { return missingDataText(missing).english(); }
 
 }  // namespace corvale

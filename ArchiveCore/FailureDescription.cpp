@@ -21,16 +21,22 @@ FailureDescription describeFailure(const std::exception_ptr& failure)
     const std::exception* error = errorOf<std::exception>(failure);
     if (!error)
         return description;
-    if (const auto* own = dynamic_cast<const CorvaleError*>(error)) {
+    const auto* own = dynamic_cast<const CorvaleError*>(error);
+    if (own) {
         description.problem = own->archiveProblem();
         description.cancelled = own->isCancellation();
     }
     if (description.problem) {
-        description.title = description.problem->title();
-        description.message = description.problem->message();
+        description.localizableTitle = description.problem->titleText();
+        description.localizableMessage = description.problem->messageText();
+    } else if (own) {
+        description.localizableTitle = own->localizableDescription();
     } else {
-        description.title = error->what();
+        // The file layer's errors say what they are in their own words.
+        description.localizableTitle = LocalizableText::verbatim(error->what());
     }
+    description.title = description.localizableTitle.english();
+    description.message = description.localizableMessage.english();
     return description;
 }
 

@@ -18,8 +18,15 @@ struct FailureDescription {
     std::string title;    // the problem's title, else the error's own description; "" when it has none
     std::string message;  // the problem's message; "" without a problem
     bool cancelled = false;  // stopped on request: nothing to tell
+    // The same two texts, for a front end that shows them in the user's language.
+    LocalizableText localizableTitle{};
+    LocalizableText localizableMessage{};
 
-    friend bool operator==(const FailureDescription&, const FailureDescription&) = default;
+    // The localizable texts say what title and message say: comparing those is enough.
+    friend bool operator==(const FailureDescription& a, const FailureDescription& b)
+    {
+        return a.problem == b.problem && a.title == b.title && a.message == b.message && a.cancelled == b.cancelled;
+    }
 };
 FailureDescription describeFailure(const std::exception_ptr& failure);
 

@@ -10,9 +10,13 @@ namespace corvale {
 // for a writer for ever, and a device is no archive, so such a path is refused before any read.
 class NotRegularFileError : public CorvaleError {
 public:
-    explicit NotRegularFileError(std::string path) : path_(std::move(path)), description_("\u201C" + path_ + "\u201D is not a regular file.") {}
+    explicit NotRegularFileError(std::string path) : path_(std::move(path)), description_(localizableDescription().english()) {}
     const std::string& path() const { return path_; }
     const char* what() const noexcept override { return description_.c_str(); }
+    LocalizableText localizableDescription() const override
+    {
+        return {"ArchiveCore", QT_TRANSLATE_NOOP("ArchiveCore", "\u201C%1\u201D is not a regular file."), {TextArgument::of(path_)}};
+    }
 
 private:
     std::string path_;

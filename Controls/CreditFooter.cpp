@@ -1,5 +1,6 @@
 #include "Controls/CreditFooter.h"
 
+#include "Controls/ControlsText.h"
 #include "Controls/LinkButton.h"
 #include "Controls/RoleLabel.h"
 #include "Platform/Gui/Colors.h"
@@ -14,7 +15,7 @@ CreditFooter::CreditFooter(QWidget* parent)
 {
     // One source text, so that a translation keeps the line whole; the colours split it at
     // its first separator.
-    const QString text = tr("Corvale by Ferrowind \u00b7 Free, private and secure \u00b7 Support me on");
+    const QString text = ControlsText::tr("Corvale by Ferrowind \u00b7 Free, private and secure \u00b7 Support me on");
     const qsizetype cut = text.indexOf(QStringLiteral(" \u00b7 "));
     const QString lead = cut < 0 ? text : text.left(cut);
     const QString rest = cut < 0 ? QString() : text.mid(cut);
@@ -31,7 +32,7 @@ CreditFooter::CreditFooter(QWidget* parent)
     creditRest_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(creditRest_);
     row->addSpacing(spacing);
-    supportLink_ = new LinkButton(tr("Buy Me a Coffee"), this);
+    supportLink_ = new LinkButton(ControlsText::tr("Buy Me a Coffee"), this);
     supportLink_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(supportLink_);
 }

@@ -1,5 +1,6 @@
 #include "Corvale/AppDelegate.h"
 
+#include "Corvale/AppText.h"
 #include "Corvale/ExtractionRunner.h"
 #include "Corvale/RequiredUpdateWindow.h"
 #include "Corvale/RequiredUpdateWindowController.h"
@@ -74,21 +75,21 @@ QMenuBar* AppDelegate::createMenuBar(QWidget* parent)
     auto* bar = new QMenuBar(parent);
     // The application menu has no title of its own on the original desktop, which shows the
     // program's name in its place; here the name is its title.
-    QMenu* application = bar->addMenu(tr("Corvale"));
-    QAction* about = application->addAction(tr("About Corvale"));
+    QMenu* application = bar->addMenu(AppText::tr("Corvale"));
+    QAction* about = application->addAction(AppText::tr("About Corvale"));
     connect(about, &QAction::triggered, this, [parent] {
-        auto* box = new QMessageBox(QMessageBox::NoIcon, tr("About Corvale"),
+        auto* box = new QMessageBox(QMessageBox::NoIcon, AppText::tr("About Corvale"),
                                     QStringLiteral("Corvale %1").arg(QCoreApplication::applicationVersion()), QMessageBox::Ok, parent);
         box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     });
     if (Updater::shared().controller()) {
-        QAction* check = application->addAction(tr("Check for Updates…"));
+        QAction* check = application->addAction(AppText::tr("Check for Updates…"));
         connect(check, &QAction::triggered, &Updater::shared(), &Updater::checkForUpdates);
     }
     application->addSeparator();
-    QAction* hide = application->addAction(tr("Hide Corvale"));
+    QAction* hide = application->addAction(AppText::tr("Hide Corvale"));
     hide->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     // Hiding is minimising here: a minimised window still counts as showing, as a hidden
     // application's windows do.
@@ -97,15 +98,15 @@ QMenuBar* AppDelegate::createMenuBar(QWidget* parent)
             if (widget->isVisible())
                 widget->showMinimized();
     });
-    QAction* quit = application->addAction(tr("Quit Corvale"));
+    QAction* quit = application->addAction(AppText::tr("Quit Corvale"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, [this] {
         quitChosen_ = true;
         terminate();
     });
 
-    QMenu* windowMenu = bar->addMenu(tr("Window"));
-    QAction* close = windowMenu->addAction(tr("Close"));
+    QMenu* windowMenu = bar->addMenu(AppText::tr("Window"));
+    QAction* close = windowMenu->addAction(AppText::tr("Close"));
     close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(close, &QAction::triggered, this, [] {
         if (QWidget* active = QApplication::activeWindow())

@@ -1,5 +1,6 @@
 #include "Corvale/DestinationPanel.h"
 
+#include "Corvale/AppText.h"
 #include "Platform/Core/PathConversion.h"
 
 #include <QGridLayout>
@@ -17,7 +18,7 @@ DestinationPanel::DestinationPanel(const std::filesystem::path& archive, bool it
     setFileMode(QFileDialog::Directory);
     setOption(QFileDialog::ShowDirsOnly);
     setAcceptMode(QFileDialog::AcceptOpen);
-    setLabelText(QFileDialog::Accept, tr("Extract"));
+    setLabelText(QFileDialog::Accept, AppText::tr("Extract"));
     setDirectory(pathToQString(archive.parent_path()));
     message_->setWordWrap(true);
     // The dialog lays itself out on a grid; the message takes a row of its own across it.
@@ -37,13 +38,13 @@ std::optional<std::filesystem::path> DestinationPanel::chosenFolder() const
 
 QString DestinationPanel::titleFor(const std::filesystem::path& archive)
 {
-    return tr("Extract “%1”").arg(pathToQString(archive.filename()));
+    return AppText::tr("Extract “%1”").arg(pathToQString(archive.filename()));
 }
 
 QString DestinationPanel::messageFor(bool itemsSelected)
 {
-    return itemsSelected ? tr("Choose where to extract the selected items.")
-                         : tr("Choose where to extract the archive. A folder named after it will be created.");
+    return itemsSelected ? AppText::tr("Choose where to extract the selected items.")
+                         : AppText::tr("Choose where to extract the archive. A folder named after it will be created.");
 }
 
 void DestinationPanel::showEvent(QShowEvent* event)

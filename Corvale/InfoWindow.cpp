@@ -5,6 +5,7 @@
 #include "Controls/LinkButton.h"
 #include "Controls/RoleLabel.h"
 #include "Controls/TintedImageView.h"
+#include "Corvale/AppText.h"
 #include "Corvale/StatusBox.h"
 #include "Corvale/WindowFit.h"
 #include "Platform/Gui/Fonts.h"
@@ -123,14 +124,14 @@ QWidget* InfoWindow::buildContent(const QString& versionText, const QString& sup
     column->addLayout(header);
     column->addSpacing(14);
 
-    column->addWidget(wrappingLabel(tr("Browse archives right in the preview: open an archive with Corvale Preview from the file manager, "
-                                       "open folders with a double-click, and extract everything or just the selected items."),
+    column->addWidget(wrappingLabel(AppText::tr("Browse archives right in the preview: open an archive with Corvale Preview from the file manager, "
+                                                "open folders with a double-click, and extract everything or just the selected items."),
                                     Fonts::sized(13), Colors::Role::label, textWidth, content));
     column->addSpacing(18);
 
     auto* formats = new QVBoxLayout;
     formats->setSpacing(4);
-    formats->addWidget(wrappingLabel(tr("Supported formats"), Fonts::sized(11, QFont::DemiBold), Colors::Role::secondaryLabel, textWidth, content));
+    formats->addWidget(wrappingLabel(AppText::tr("Supported formats"), Fonts::sized(11, QFont::DemiBold), Colors::Role::secondaryLabel, textWidth, content));
     formats->addWidget(wrappingLabel(QStringLiteral("ZIP · 7Z · RAR · TAR · TAR.GZ · TAR.BZ2 · TAR.XZ · TAR.Z · ISO · CPIO · XAR · CAB · GZ · BZ2 · XZ"),
                                      Fonts::sized(12), Colors::Role::secondaryLabel, textWidth, content));
     column->addLayout(formats);
@@ -171,7 +172,7 @@ QWidget* InfoWindow::buildStatusBox()
     texts->addSpacing(4);
     texts->addWidget(statusText_);
     texts->addSpacing(12);
-    settingsButton_ = new QPushButton(tr("Register Again"), box);
+    settingsButton_ = new QPushButton(AppText::tr("Register Again"), box);
     settingsButton_->setFocusPolicy(Qt::NoFocus);
     connect(settingsButton_, &QPushButton::clicked, this, &InfoWindow::registerAgainClicked);
     texts->addWidget(settingsButton_, 0, Qt::AlignLeft);

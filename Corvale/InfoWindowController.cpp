@@ -1,5 +1,6 @@
 #include "Corvale/InfoWindowController.h"
 
+#include "Corvale/AppText.h"
 #include "Platform/Core/DisplayVersion.h"
 
 #include <QDesktopServices>
@@ -32,7 +33,7 @@ InfoWindowController::~InfoWindowController() = default;
 
 QString InfoWindowController::versionText(const BundleInfo& bundle)
 {
-    return tr("Version %1").arg(displayVersion(bundle.shortVersion(), bundle.buildNumber()));
+    return AppText::tr("Version %1").arg(displayVersion(bundle.shortVersion(), bundle.buildNumber()));
 }
 
 InfoWindowController::StatusWords InfoWindowController::wordsFor(ServiceRegistration::Status status)
@@ -40,26 +41,26 @@ InfoWindowController::StatusWords InfoWindowController::wordsFor(ServiceRegistra
     using Status = ServiceRegistration::Status;
     switch (status) {
     case Status::enabled:
-        return {QStringLiteral("checkmark.circle.fill"), true, tr("Ready to use"),
-                tr("To look inside an archive, open it with Corvale Preview from your file manager’s “Open With” menu, "
-                   "then extract from the preview.")};
+        return {QStringLiteral("checkmark.circle.fill"), true, AppText::tr("Ready to use"),
+                AppText::tr("To look inside an archive, open it with Corvale Preview from your file manager’s “Open With” menu, "
+                            "then extract from the preview.")};
     case Status::requiresApproval:
-        return {QStringLiteral("exclamationmark.triangle.fill"), false, tr("Extraction is blocked"),
-                tr("The session bus has not taken up Corvale’s background service. Choose Register Again; "
-                   "if this stays, log out and back in.")};
+        return {QStringLiteral("exclamationmark.triangle.fill"), false, AppText::tr("Extraction is blocked"),
+                AppText::tr("The session bus has not taken up Corvale’s background service. Choose Register Again; "
+                            "if this stays, log out and back in.")};
     case Status::notRegistered:
     case Status::notFound:
         break;
     }
-    return {QStringLiteral("exclamationmark.triangle.fill"), false, tr("Extraction isn’t available"),
-            tr("Open Corvale again from the folder where it is installed.")};
+    return {QStringLiteral("exclamationmark.triangle.fill"), false, AppText::tr("Extraction isn’t available"),
+            AppText::tr("Open Corvale again from the folder where it is installed.")};
 }
 
 InfoWindowController::StatusWords InfoWindowController::wordsWithoutSessionBus()
 {
-    return {QStringLiteral("exclamationmark.triangle.fill"), false, tr("Extraction isn’t available"),
-            tr("No session bus is running, so the preview cannot reach Corvale. Log in to a desktop session "
-               "that starts one (on Debian, the package dbus-user-session provides it).")};
+    return {QStringLiteral("exclamationmark.triangle.fill"), false, AppText::tr("Extraction isn’t available"),
+            AppText::tr("No session bus is running, so the preview cannot reach Corvale. Log in to a desktop session "
+                        "that starts one (on Debian, the package dbus-user-session provides it).")};
 }
 
 void InfoWindowController::refreshStatus()

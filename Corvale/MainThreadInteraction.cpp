@@ -1,6 +1,7 @@
 #include "Corvale/MainThreadInteraction.h"
 
 #include "Corvale/RunWindows.h"
+#include "Platform/Core/Localized.h"
 #include "Platform/Core/Logging.h"
 
 #include <future>
@@ -70,10 +71,10 @@ std::optional<std::string> MainThreadInteraction::askPassword(const std::filesys
     }, std::nullopt);
 }
 
-void MainThreadInteraction::showProgress(const std::string& text, const ExtractionProgress&)
+void MainThreadInteraction::showProgress(const LocalizableText& text, const ExtractionProgress&)
 {
     // The panel shows no counts, so nothing of `progress` needs to cross.
-    post([text = QString::fromStdString(text)](RunWindows& windows) { windows.showProgress(text); });
+    post([text](RunWindows& windows) { windows.showProgress(localized(text)); });
 }
 
 void MainThreadInteraction::closeProgress()

@@ -21,7 +21,7 @@ public:
 
     std::optional<std::filesystem::path> chooseDestination(const std::filesystem::path& archive, bool itemsSelected) override;
     std::optional<std::string> askPassword(const std::filesystem::path& archive, bool wrong) override;
-    void showProgress(const std::string& text, const ExtractionProgress& progress) override;
+    void showProgress(const LocalizableText& text, const ExtractionProgress& progress) override;
     void closeProgress() override;
     void report(const ExtractionReport& report) override;
 

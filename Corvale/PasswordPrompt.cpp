@@ -1,5 +1,6 @@
 #include "Corvale/PasswordPrompt.h"
 
+#include "Corvale/AppText.h"
 #include "Platform/Core/PathConversion.h"
 
 #include <QDialogButtonBox>
@@ -29,8 +30,8 @@ PasswordPrompt::PasswordPrompt(const std::filesystem::path& archive, bool wrong,
     field_->setAttribute(Qt::WA_InputMethodEnabled, false);
 
     auto* buttons = new QDialogButtonBox(this);
-    extract_ = buttons->addButton(tr("Extract"), QDialogButtonBox::AcceptRole);
-    cancel_ = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    extract_ = buttons->addButton(AppText::tr("Extract"), QDialogButtonBox::AcceptRole);
+    cancel_ = buttons->addButton(AppText::tr("Cancel"), QDialogButtonBox::RejectRole);
     extract_->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -50,12 +51,12 @@ PasswordPrompt::PasswordPrompt(const std::filesystem::path& archive, bool wrong,
 
 QString PasswordPrompt::messageFor(const std::filesystem::path& archive)
 {
-    return tr("“%1” is password-protected").arg(pathToQString(archive.filename()));
+    return AppText::tr("“%1” is password-protected").arg(pathToQString(archive.filename()));
 }
 
 QString PasswordPrompt::informativeFor(bool wrong)
 {
-    return wrong ? tr("The password is incorrect. Try again.") : tr("Enter the password to extract its contents.");
+    return wrong ? AppText::tr("The password is incorrect. Try again.") : AppText::tr("Enter the password to extract its contents.");
 }
 
 QString PasswordPrompt::takePassword()

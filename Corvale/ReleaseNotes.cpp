@@ -1,5 +1,6 @@
 #include "Corvale/ReleaseNotes.h"
 
+#include "Corvale/AppText.h"
 #include "Platform/Core/DisplayVersion.h"
 #include "Platform/Core/ForeignText.h"
 #include "Platform/Gui/Fonts.h"
@@ -56,14 +57,14 @@ void appendRelease(QTextCursor& cursor, const UpdateRelease& release, const QCol
     } else {
         cursor.insertBlock(heading, headingText);
     }
-    cursor.insertText(QCoreApplication::translate("RequiredUpdateWindow", "Version %1")
+    cursor.insertText(AppText::tr("Version %1")
                           .arg(ForeignText::isolated(displayVersion(release.version, release.build))),
                       headingText);
     if (release.critical) {
         cursor.insertText(QStringLiteral("  "), headingText);
         QTextCharFormat mark = textFormat(10, QFont::Bold);
         mark.setForeground(critical);
-        cursor.insertText(QCoreApplication::translate("RequiredUpdateWindow", "CRITICAL"), mark);
+        cursor.insertText(AppText::tr("CRITICAL"), mark);
     }
     for (const QString& line : lines(release.notes))
         appendLine(cursor, line);

@@ -4,6 +4,7 @@
 #include "Controls/LinkButton.h"
 #include "Controls/ProminentButton.h"
 #include "Controls/RoleLabel.h"
+#include "Corvale/AppText.h"
 #include "Corvale/ReleaseNotesBox.h"
 #include "Platform/Core/DisplayVersion.h"
 #include "Platform/Core/ForeignText.h"
@@ -51,7 +52,7 @@ RoleLabel* wrappingLabel(const QString& text, const QFont& font, Colors::Role ro
 RequiredUpdateWindow::RequiredUpdateWindow(const UpdateGate::Required& required, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setWindowTitle(tr("Update required"));
+    setWindowTitle(AppText::tr("Update required"));
     auto* container = new QVBoxLayout(this);
     container->setContentsMargins(32, 40, 32, 28);
     stack_ = new QVBoxLayout;
@@ -64,7 +65,7 @@ RequiredUpdateWindow::RequiredUpdateWindow(const UpdateGate::Required& required,
     stack_->addWidget(icon_, 0, Qt::AlignHCenter);
     stack_->addSpacing(10);
 
-    title_ = new RoleLabel(tr("Update required"), Fonts::sized(17, QFont::DemiBold), Colors::Role::label, this);
+    title_ = new RoleLabel(AppText::tr("Update required"), Fonts::sized(17, QFont::DemiBold), Colors::Role::label, this);
     stack_->addWidget(title_, 0, Qt::AlignHCenter);
     stack_->addSpacing(6);
 
@@ -75,7 +76,7 @@ RequiredUpdateWindow::RequiredUpdateWindow(const UpdateGate::Required& required,
     const QString fullVersion = ForeignText::isolated(displayVersion(required.latestVersion, required.latestBuild));
     const QString version = QFontMetrics(explanationFont).elidedText(fullVersion, Qt::ElideMiddle, stackWidth);
     explanation_ = wrappingLabel(
-        tr("This version has an important problem, fixed in an update. To keep using Corvale, install version %1.")
+        AppText::tr("This version has an important problem, fixed in an update. To keep using Corvale, install version %1.")
             .arg(version),
         explanationFont, Colors::Role::secondaryLabel, stackWidth, this);
     if (version != fullVersion)
@@ -108,13 +109,13 @@ QWidget* RequiredUpdateWindow::buildButtons()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    quitButton_ = new QPushButton(tr("Quit"), row);
+    quitButton_ = new QPushButton(AppText::tr("Quit"), row);
     quitButton_->setFont(Fonts::sized(13));
     quitButton_->setFixedHeight(largeButtonHeight);
     quitButton_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quitButton_, &QPushButton::clicked, this, &RequiredUpdateWindow::quitClicked);
 
-    updateButton_ = new ProminentButton(tr("Update"), row);
+    updateButton_ = new ProminentButton(AppText::tr("Update"), row);
     updateButton_->setFont(Fonts::sized(13));
     updateButton_->setFixedHeight(largeButtonHeight);
     updateButton_->setMinimumWidth(quitButton_->sizeHint().width());
@@ -137,14 +138,14 @@ QWidget* RequiredUpdateWindow::buildDownload()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
 
-    downloadLink_ = new LinkButton(tr("Download the update from the website"), download);
+    downloadLink_ = new LinkButton(AppText::tr("Download the update from the website"), download);
     downloadLink_->setFont(Fonts::smallSystemFont());
     downloadLink_->setFocusPolicy(Qt::NoFocus);
     connect(downloadLink_, &LinkButton::clicked, this, &RequiredUpdateWindow::downloadClicked);
 
     // The original told people to drag the program into the Applications folder; here the
     // download is a package or a bundle that takes this copy's place.
-    downloadHint_ = wrappingLabel(tr("Open the downloaded file and install it in place of this version."),
+    downloadHint_ = wrappingLabel(AppText::tr("Open the downloaded file and install it in place of this version."),
                                   Fonts::smallSystemFont(), Colors::Role::secondaryLabel, stackWidth, download);
     downloadHint_->hide();
 

@@ -3,9 +3,11 @@
 #include "Corvale/DestinationPanel.h"
 #include "Corvale/PasswordPrompt.h"
 #include "Corvale/ProgressWindow.h"
+#include "Platform/Core/Localized.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStringList>
 
 namespace corvale {
 
@@ -71,9 +73,11 @@ void RunWindows::closeProgress()
 
 void RunWindows::report(const ExtractionReport& report, std::function<void()> dismissed)
 {
-    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Corvale"), QString::fromStdString(report.messageText),
-                                  QMessageBox::Ok);
-    alert->setInformativeText(QString::fromStdString(report.informativeText));
+    QStringList lines;
+    for (const LocalizableText& line : report.localizableInformative)
+        lines.push_back(localized(line));
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Corvale"), localized(report.localizableMessage), QMessageBox::Ok);
+    alert->setInformativeText(lines.join(u'\n'));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert_ = alert;
     connect(alert, &QDialog::finished, this, [dismissed = std::move(dismissed)] { dismissed(); });

@@ -3,6 +3,7 @@
 #include "Corvale/SingleInstance.h"
 #include "Platform/Core/ApplicationProtocol.h"
 #include "Platform/Core/BundleInfo.h"
+#include "Platform/Core/Translations.h"
 #include "Platform/Gui/DesktopIdentity.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     DesktopIdentity::apply(DesktopIdentity::application);
+    Translations::install();
     QApplication::setQuitOnLastWindowClosed(false);
     const BundleInfo bundle = BundleInfo::current();
     QApplication::setApplicationVersion(bundle.shortVersion());

@@ -1,6 +1,7 @@
 #include "CorvalePreview/BrowserTableModel.h"
 
 #include "CorvalePreview/NodeName.h"
+#include "CorvalePreview/PreviewText.h"
 #include "Platform/Core/SizeText.h"
 
 #include <QCoreApplication>
@@ -12,10 +13,10 @@ namespace corvale {
 namespace {
 
 const std::array<BrowserTableModel::ColumnInfo, BrowserTableModel::columnCount_> columns{{
-    {"name", QT_TRANSLATE_NOOP("PreviewViewController", "Name"), 340, 340, 160, Qt::AlignLeft | Qt::AlignVCenter},
-    {"date", QT_TRANSLATE_NOOP("PreviewViewController", "Date Modified"), 170, 130, 60, Qt::AlignLeft | Qt::AlignVCenter},
-    {"size", QT_TRANSLATE_NOOP("PreviewViewController", "Size"), 90, 90, 60, Qt::AlignRight | Qt::AlignVCenter},
-    {"kind", QT_TRANSLATE_NOOP("PreviewViewController", "Kind"), 160, 120, 60, Qt::AlignLeft | Qt::AlignVCenter},
+    {"name", QT_TRANSLATE_NOOP("CorvalePreview", "Name"), 340, 340, 160, Qt::AlignLeft | Qt::AlignVCenter},
+    {"date", QT_TRANSLATE_NOOP("CorvalePreview", "Date Modified"), 170, 130, 60, Qt::AlignLeft | Qt::AlignVCenter},
+    {"size", QT_TRANSLATE_NOOP("CorvalePreview", "Size"), 90, 90, 60, Qt::AlignRight | Qt::AlignVCenter},
+    {"kind", QT_TRANSLATE_NOOP("CorvalePreview", "Kind"), 160, 120, 60, Qt::AlignLeft | Qt::AlignVCenter},
 }};
 
 }  // namespace
@@ -27,7 +28,7 @@ const BrowserTableModel::ColumnInfo& BrowserTableModel::column(int column)
 
 QString BrowserTableModel::columnTitle(int column)
 {
-    return QCoreApplication::translate("PreviewViewController", columns[std::size_t(column)].title);
+    return PreviewText::tr(columns[std::size_t(column)].title);
 }
 
 int BrowserTableModel::columnForIdentifier(const QString& identifier)

@@ -2,18 +2,12 @@
 
 #include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/FailureDescription.h"
-
-#include <QCoreApplication>
+#include "CorvalePreview/PreviewText.h"
+#include "Platform/Core/Localized.h"
 
 namespace corvale {
 
 namespace {
-
-QString translated(const std::string& text)
-{
-    // The core speaks English; its texts are the keys of our string table.
-    return QCoreApplication::translate("ArchiveProblem", text.c_str());
-}
 
 // libarchive cannot decrypt 7z at all, not even a listing that 7zz encrypted (-mhe=on); the
 // application extracts such an archive through 7zz once it has the password, which
@@ -25,7 +19,7 @@ FailureDescription asSeenByTheUser(FailureDescription failure, const std::filesy
     if (ArchiveFormat::of(archive).suffix != ".7z")
         return failure;
     const ArchiveProblem encrypted = ArchiveProblem::encrypted();
-    return {encrypted, encrypted.title(), encrypted.message(), false};
+    return {encrypted, encrypted.title(), encrypted.message(), false, encrypted.titleText(), encrypted.messageText()};
 }
 
 }  // namespace
@@ -49,10 +43,9 @@ ErrorDisplay ErrorDisplay::forError(const std::exception_ptr& error, const std::
 {
     const FailureDescription failure = asSeenByTheUser(describeFailure(error), archive);
     ErrorDisplay display;
-    display.title = failure.title.empty() ? QCoreApplication::translate("PreviewViewController", "The archive could not be read.")
-                                          : translated(failure.title);
+    display.title = failure.title.empty() ? PreviewText::tr("The archive could not be read.") : localized(failure.localizableTitle);
     if (!failure.message.empty())
-        display.message = translated(failure.message);
+        display.message = localized(failure.localizableMessage);
     display.iconName = iconNameFor(failure.problem);
     if (display.title.endsWith(u'.'))
         display.title.chop(1);

@@ -11,6 +11,8 @@
 #include "CorvalePreview/PaneTextLine.h"
 #include "CorvalePreview/PictureLoader.h"
 #include "CorvalePreview/PictureView.h"
+#include "CorvalePreview/PreviewText.h"
+#include "Platform/Core/NumberText.h"
 #include "Platform/Core/PoolTask.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Gui/Colors.h"
@@ -59,7 +61,7 @@ ImagePreviewPane::ImagePreviewPane(QWidget* parent) : QWidget(parent)
     buildViews();
     applyFonts();
     applyColours();
-    showPlaceholder(tr("Select a file"));
+    showPlaceholder(PreviewText::tr("Select a file"));
 }
 
 ImagePreviewPane::~ImagePreviewPane()
@@ -72,13 +74,13 @@ ImagePreviewPane::~ImagePreviewPane()
 void ImagePreviewPane::buildViews()
 {
     title_ = new PaneTextLine(Qt::ElideRight, Qt::AlignLeading, this);
-    title_->setText(tr("Preview"));
+    title_->setText(PreviewText::tr("Preview"));
     title_->setRole(Colors::Role::secondaryLabel);
 
     closeButton_ = new HoverButton(this);
     closeButton_->setSymbol(QStringLiteral("xmark"), 10);
-    closeButton_->setToolTip(tr("Hide Preview"));
-    closeButton_->setAccessibleName(tr("Hide Preview"));
+    closeButton_->setToolTip(PreviewText::tr("Hide Preview"));
+    closeButton_->setAccessibleName(PreviewText::tr("Hide Preview"));
     closeButton_->setFocusPolicy(Qt::NoFocus);
     closeButton_->setFixedSize(closeButtonSide, closeButtonSide);
 
@@ -117,7 +119,7 @@ void ImagePreviewPane::applyFonts()
     placeholder_->setFont(Fonts::sized(12));
     const QFont hintFont = Fonts::sized(10.5);
     arrowHint_->setFont(hintFont);
-    arrowHint_->setText(balancedLines(tr("With several files, the arrow keys switch between them: use the mouse to choose here."), hintFont,
+    arrowHint_->setText(balancedLines(PreviewText::tr("With several files, the arrow keys switch between them: use the mouse to choose here."), hintFont,
                                       arrowHintBalanceWidth));
 }
 
@@ -230,7 +232,7 @@ void ImagePreviewPane::showSelection(const std::vector<NodeRef>& selection, cons
 {
     cancelLoad();
     if (selection.empty())
-        showPlaceholder(tr("Select a file"));
+        showPlaceholder(PreviewText::tr("Select a file"));
     else if (selection.size() == 1)
         showNode(selection.front(), archive);
     else
@@ -276,7 +278,7 @@ void ImagePreviewPane::showSummary(const std::vector<NodeRef>& selection)
     spinner_->hide();
     placeholder_->hide();
     imageView_->setSymbol(symbolIcon(QStringLiteral("square.stack.3d.up")), QSize(summarySymbolSide, summarySymbolSide));
-    showTexts(tr("%1 selected").arg(selection.size()), sizeText(sum), QString());
+    showTexts(PreviewText::tr("%1 selected").arg(numberText(qint64(selection.size()))), sizeText(sum), QString());
 }
 
 void ImagePreviewPane::showNode(const NodeRef& node, const std::filesystem::path& archive)
@@ -326,7 +328,7 @@ void ImagePreviewPane::applyLoad(const std::shared_ptr<Load>& load, const std::o
     if (load->flag->isCancelled() || load != load_)
         return;
     if (result)
-        showPicture(*result, load->name, tr("%1 × %2 px").arg(result->pixelSize.width()).arg(result->pixelSize.height()) +
+        showPicture(*result, load->name, PreviewText::tr("%1 × %2 px").arg(measureText(result->pixelSize.width()), measureText(result->pixelSize.height())) +
                                              QStringLiteral(" · ") + load->sizeText,
                     load->dateText);
     else
@@ -382,14 +384,14 @@ QString ImagePreviewPane::infoText(const ArchiveNode& node) const
     if (!node.isDirectory())
         return kind + QStringLiteral(" · ") + sizeText(node.contentSize());
     const std::size_t count = node.children().size();
-    const QString items = count == 1 ? tr("1 item") : tr("%1 items").arg(count);
+    const QString items = count == 1 ? PreviewText::tr("1 item") : PreviewText::tr("%1 items").arg(numberText(qint64(count)));
     return kind + QStringLiteral(" · ") + items + QStringLiteral(", ") + sizeText(node.totalSize());
 }
 
 QString ImagePreviewPane::modifiedText(ArchiveTime date) const
 {
     const QString text = descriptions_.dateText ? descriptions_.dateText(date) : QString();
-    return tr("Modified %1").arg(text);
+    return PreviewText::tr("Modified %1").arg(text);
 }
 
 QString ImagePreviewPane::sizeText(std::uint64_t byteCount) const

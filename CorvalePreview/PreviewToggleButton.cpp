@@ -1,6 +1,7 @@
 #include "CorvalePreview/PreviewToggleButton.h"
 
 #include "Controls/Artwork.h"
+#include "CorvalePreview/PreviewText.h"
 #include "Platform/Gui/Colors.h"
 #include "Platform/Gui/TemplateIcon.h"
 
@@ -17,7 +18,7 @@ PreviewToggleButton::PreviewToggleButton(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(26, 20);
     symbol_ = symbolIcon(QStringLiteral("sidebar.right"));
-    setAccessibleName(QCoreApplication::translate("PreviewToggleButton", "Show Preview"));
+    setAccessibleName(PreviewText::tr("Show Preview"));
 }
 
 void PreviewToggleButton::setOn(bool on)

@@ -18,6 +18,7 @@
 #include "CorvalePreview/ImagePreviewPane.h"
 #include "CorvalePreview/OverlayScrollBars.h"
 #include "CorvalePreview/PathBar.h"
+#include "CorvalePreview/PreviewText.h"
 #include "CorvalePreview/PreviewToggleButton.h"
 #include "CorvalePreview/BalancedLines.h"
 #include "CorvalePreview/SegmentedControl.h"
@@ -153,8 +154,8 @@ QWidget* PreviewView::makeToolbar()
     row->setSpacing(0);
 
     navigation_ = new SegmentedControl(2, toolbar);
-    navigation_->setSymbol(0, QStringLiteral("chevron.left"), tr("Back"));
-    navigation_->setSymbol(1, QStringLiteral("chevron.right"), tr("Forward"));
+    navigation_->setSymbol(0, QStringLiteral("chevron.left"), PreviewText::tr("Back"));
+    navigation_->setSymbol(1, QStringLiteral("chevron.right"), PreviewText::tr("Forward"));
     navigation_->setSegmentWidth(0, 28);
     navigation_->setSegmentWidth(1, 28);
     navigation_->setFocusPolicy(Qt::NoFocus);
@@ -176,15 +177,15 @@ QWidget* PreviewView::makeToolbar()
     row->addWidget(pathControl_, 0);
     row->addStretch(1);
 
-    extractSelectedButton_ = new CapsuleButton(tr("Extract Selected\u2026"), toolbar);
-    extractSelectedButton_->setToolTip(tr("Extract only the selected items to a folder of your choice"));
+    extractSelectedButton_ = new CapsuleButton(PreviewText::tr("Extract Selected\u2026"), toolbar);
+    extractSelectedButton_->setToolTip(PreviewText::tr("Extract only the selected items to a folder of your choice"));
     extractSelectedButton_->setFocusPolicy(Qt::NoFocus);
     extractSelectedButton_->hide();
     row->addWidget(extractSelectedButton_);
     row->addSpacing(10);
 
-    extractButton_ = new CapsuleButton(tr("Decompress To\u2026"), toolbar);
-    extractButton_->setToolTip(tr("Decompress the archive to a folder of your choice"));
+    extractButton_ = new CapsuleButton(PreviewText::tr("Decompress To\u2026"), toolbar);
+    extractButton_->setToolTip(PreviewText::tr("Decompress the archive to a folder of your choice"));
     // As in the file manager, the buttons are for the mouse; the keyboard stays in the list.
     extractButton_->setFocusPolicy(Qt::NoFocus);
     row->addWidget(extractButton_);
@@ -269,8 +270,8 @@ QWidget* PreviewView::makeStatusBar()
     row->setSpacing(8);
 
     lockIcon_ = new TintedImageView(symbolIcon(QStringLiteral("lock.fill")), QSize(12, 12), Colors::Role::secondaryLabel, bar);
-    lockIcon_->setToolTip(tr("Password-protected"));
-    lockIcon_->setAccessibleName(tr("Password-protected"));
+    lockIcon_->setToolTip(PreviewText::tr("Password-protected"));
+    lockIcon_->setAccessibleName(PreviewText::tr("Password-protected"));
     lockIcon_->hide();
     row->addWidget(lockIcon_);
 
@@ -319,7 +320,7 @@ QWidget* PreviewView::makePromptView()
     auto* icon = new TintedImageView(noIndex.value_or(TemplateIcon()), QSize(64, 64), Colors::Role::secondaryLabel, view);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(14);
-    promptTitle_ = roleLabel(tr("This archive has no index"), Fonts::sized(15, QFont::DemiBold), Colors::Role::label, view);
+    promptTitle_ = roleLabel(PreviewText::tr("This archive has no index"), Fonts::sized(15, QFont::DemiBold), Colors::Role::label, view);
     promptTitle_->setAlignment(Qt::AlignHCenter);
     column->addWidget(promptTitle_);
     column->addSpacing(8);
@@ -329,7 +330,7 @@ QWidget* PreviewView::makePromptView()
     promptMessage_->setMaximumWidth(promptWidthLimit);
     column->addWidget(promptMessage_, 0, Qt::AlignHCenter);
     column->addSpacing(18);
-    promptButton_ = new ProminentButton(tr("Show Contents"), view);
+    promptButton_ = new ProminentButton(PreviewText::tr("Show Contents"), view);
     promptButton_->setFocusPolicy(Qt::NoFocus);
     column->addWidget(promptButton_, 0, Qt::AlignHCenter);
     view->hide();
@@ -349,20 +350,20 @@ QWidget* PreviewView::makeWelcomeView()
         picture->setPixmap(product.pixmap(QSize(96, 96), devicePixelRatioF()));
     column->addWidget(picture, 0, Qt::AlignHCenter);
     column->addSpacing(18);
-    auto* title = roleLabel(tr("Here you use the mouse"), Fonts::sized(20, QFont::Bold), Colors::Role::label, view);
+    auto* title = roleLabel(PreviewText::tr("Here you use the mouse"), Fonts::sized(20, QFont::Bold), Colors::Role::label, view);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addSpacing(8);
-    auto* text = roleLabel(tr("With several files, the arrow keys switch between them."), Fonts::sized(13), Colors::Role::secondaryLabel, view);
+    auto* text = roleLabel(PreviewText::tr("With several files, the arrow keys switch between them."), Fonts::sized(13), Colors::Role::secondaryLabel, view);
     text->setAlignment(Qt::AlignHCenter);
     text->setWordWrap(true);
     column->addWidget(text);
     column->addSpacing(22);
-    welcomeCheck_ = new QCheckBox(tr("Got it"), view);
+    welcomeCheck_ = new QCheckBox(PreviewText::tr("Got it"), view);
     welcomeCheck_->setFocusPolicy(Qt::NoFocus);
     column->addWidget(welcomeCheck_, 0, Qt::AlignHCenter);
     column->addSpacing(14);
-    welcomeButton_ = new ProminentButton(tr("Don\u2019t Show Again"), view);
+    welcomeButton_ = new ProminentButton(PreviewText::tr("Don\u2019t Show Again"), view);
     welcomeButton_->setFocusPolicy(Qt::NoFocus);
     welcomeButton_->setEnabled(false);
     column->addWidget(welcomeButton_, 0, Qt::AlignHCenter);

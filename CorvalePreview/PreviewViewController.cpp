@@ -7,6 +7,7 @@
 #include "CorvalePreview/FormatName.h"
 #include "CorvalePreview/NodeName.h"
 #include "CorvalePreview/PathBar.h"
+#include "CorvalePreview/PreviewText.h"
 #include "CorvalePreview/PreviewView.h"
 #include "CorvalePreview/StatusLineText.h"
 #include "Platform/Core/Logging.h"
@@ -164,7 +165,7 @@ void PreviewViewController::beginReading(const std::filesystem::path& archive)
     }
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(archive, error);
-    const QString message = tr("To show its contents, the entire archive (%1) must be read.").arg(sizeText(error ? 0 : size));
+    const QString message = PreviewText::tr("To show its contents, the entire archive (%1) must be read.").arg(sizeText(error ? 0 : size));
     view_->showPrompt(message);
     setDisplay(Display::prompt);
 }
@@ -397,7 +398,7 @@ void PreviewViewController::togglePreview()
 
 void PreviewViewController::applyPreviewLayout()
 {
-    view_->setPaneOpen(isPreviewOpen_, kindColumnWidth(), isPreviewOpen_ ? tr("Hide Preview") : tr("Show Preview"));
+    view_->setPaneOpen(isPreviewOpen_, kindColumnWidth(), isPreviewOpen_ ? PreviewText::tr("Hide Preview") : PreviewText::tr("Show Preview"));
 }
 
 int PreviewViewController::kindColumnWidth()

@@ -24,7 +24,7 @@ public:
 
     // The progress display for one extraction call. `progress` stays valid until
     // closeProgress and may be read from any thread.
-    virtual void showProgress(const std::string& text, const ExtractionProgress& progress) = 0;
+    virtual void showProgress(const LocalizableText& text, const ExtractionProgress& progress) = 0;
     virtual void closeProgress() = 0;
 
     // A failed run's alert; returns when the user has seen it.

@@ -16,11 +16,13 @@ std::optional<std::string> toolMessage(const std::exception_ptr& error)
     return std::nullopt;
 }
 
-std::string withoutFinalPeriod(std::string text)
+// The English texts from the localizable ones, so that both say the same.
+ExtractionReport withEnglish(ExtractionReport report)
 {
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    return text;
+    report.messageText = report.localizableMessage.english();
+    for (const LocalizableText& line : report.localizableInformative)
+        report.informativeText += (report.informativeText.empty() ? "" : "\n") + line.english();
+    return report;
 }
 
 }  // namespace
@@ -31,15 +33,15 @@ std::optional<ArchiveProblem> problemForError(const std::exception_ptr& error)
     return describeFailure(error).problem;
 }
 
-std::string couldNotExtractLine(const std::filesystem::path& archive)
+LocalizableText couldNotExtractText(const std::filesystem::path& archive)
 {
-    return "Could not extract \u201C" + archive.filename().string() + "\u201D" + ".";
+    return {"Extraction", QT_TRANSLATE_NOOP("Extraction", "Could not extract \u201C%1\u201D."), {TextArgument::of(archive.filename().string())}};
 }
 
 ExtractionReport extractionReport(const std::filesystem::path& archive, const std::exception_ptr& error)
 {
     ExtractionReport report;
-    const std::string line = couldNotExtractLine(archive);
+    const LocalizableText line = couldNotExtractText(archive);
     const FailureDescription failure = describeFailure(error);
     std::optional<ArchiveProblem> problem = failure.problem;
     // A tool speaks for the archive it could not read: its words name the problem.
@@ -48,21 +50,27 @@ ExtractionReport extractionReport(const std::filesystem::path& archive, const st
         report.logLine = "Corvale: extraction tool failed: " + *message;
     }
     if (problem) {
-        report.messageText = problem->title();
-        report.informativeText = problem->message() + "\n" + line;
+        report.localizableMessage = problem->titleText();
+        report.localizableInformative = {problem->messageText(), line};
     } else {
-        report.messageText = withoutFinalPeriod(failure.title.empty() ? "An unknown error occurred." : failure.title);
-        report.informativeText = line;
+        report.localizableMessage = failure.localizableTitle.empty()
+                                        ? LocalizableText("Extraction", QT_TRANSLATE_NOOP("Extraction", "An unknown error occurred."))
+                                        : failure.localizableTitle;
+        report.localizableMessage = report.localizableMessage.withoutFinalPeriod();
+        report.localizableInformative = {line};
     }
-    return report;
+    return withEnglish(std::move(report));
 }
 
 ExtractionReport noSuchItemReport(const std::filesystem::path& archive, const std::string& item)
 {
     // The words corvale-cli has always said for the same request; the second line already
     // names the archive.
-    return {"No such item in the archive", "Nothing in \u201C" + archive.filename().string() + "\u201D is named \u201C" + item + "\u201D.",
-            std::nullopt};
+    ExtractionReport report;
+    report.localizableMessage = {"Extraction", QT_TRANSLATE_NOOP("Extraction", "No such item in the archive")};
+    report.localizableInformative = {{"Extraction", QT_TRANSLATE_NOOP("Extraction", "Nothing in \u201C%1\u201D is named \u201C%2\u201D."),
+                                      {TextArgument::of(archive.filename().string()), TextArgument::of(item)}}};
+    return withEnglish(std::move(report));
 }
 
 }  // namespace corvale

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvale {
 
@@ -15,8 +16,16 @@ struct ExtractionReport {
     std::string informativeText;
     // The plain log line that goes with it, when there is one.
     std::optional<std::string> logLine;
+    // The two texts again, for a front end that shows them in the user's language: the
+    // message, and the informative text's lines (one text each, shown one under the other).
+    LocalizableText localizableMessage{};
+    std::vector<LocalizableText> localizableInformative{};
 
-    friend bool operator==(const ExtractionReport&, const ExtractionReport&) = default;
+    // The localizable texts say what the two texts say: comparing those is enough.
+    friend bool operator==(const ExtractionReport& a, const ExtractionReport& b)
+    {
+        return a.messageText == b.messageText && a.informativeText == b.informativeText && a.logLine == b.logLine;
+    }
 };
 
 // The problem an extraction failure stands for, when it is one of the archive's read problems.
@@ -30,6 +39,7 @@ ExtractionReport extractionReport(const std::filesystem::path& archive, const st
 ExtractionReport noSuchItemReport(const std::filesystem::path& archive, const std::string& item);
 
 // "Could not extract “NAME”."
-std::string couldNotExtractLine(const std::filesystem::path& archive);
+LocalizableText couldNotExtractText(const std::filesystem::path& archive);
+inline std::string couldNotExtractLine(const std::filesystem::path& archive) { return couldNotExtractText(archive).english(); }
 
 }  // namespace corvale

@@ -116,9 +116,9 @@ private:
 
 Extractor::Extractor(ExtractionInteraction& interaction, ExtractorSettings settings) : interaction_(interaction), settings_(std::move(settings)) {}
 
-std::string Extractor::progressText(const std::filesystem::path& archive)
+LocalizableText Extractor::progressText(const std::filesystem::path& archive)
 {
-    return "Extracting \u201C" + archive.filename().string() + "\u201D\u2026";
+    return {"Extraction", QT_TRANSLATE_NOOP("Extraction", "Extracting \u201C%1\u201D\u2026"), {TextArgument::of(archive.filename().string())}};
 }
 
 std::optional<std::filesystem::path> Extractor::chooseDestination(const std::filesystem::path& archive, bool itemsSelected)

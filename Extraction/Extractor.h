@@ -34,7 +34,7 @@ public:
                       const std::optional<std::string>& password);
 
     // "Extracting “NAME”…"
-    static std::string progressText(const std::filesystem::path& archive);
+    static LocalizableText progressText(const std::filesystem::path& archive);
 
 private:
     std::int64_t writeWhole(const ArchiveFormat& format, const std::filesystem::path& archive, const std::filesystem::path& target,

@@ -9,19 +9,21 @@ ExtractorError::ExtractorError(Code code, std::string text, std::int64_t skipped
 {
 }
 
-std::string ExtractorError::description() const
+LocalizableText ExtractorError::localizableDescription() const
 {
     switch (code_) {
-    case Code::missingArchive: return "The archive no longer exists at " + text_ + ".";
+    case Code::missingArchive:
+        return {"Extraction", QT_TRANSLATE_NOOP("Extraction", "The archive no longer exists at %1."), {TextArgument::of(text_)}};
     case Code::toolFailed:
         if (text_.empty())
-            return "The archive could not be extracted (it may be damaged or password-protected).";
-        return classifyMessage(text_).title();
+            return {"Extraction", QT_TRANSLATE_NOOP("Extraction", "The archive could not be extracted (it may be damaged or password-protected).")};
+        return classifyMessage(text_).titleText();
     case Code::partial: break;
     }
     if (skipped_ == 1)
-        return "1 file was not extracted: it is password-protected or uses an unsupported compression method.";
-    return std::to_string(skipped_) + " files were not extracted: they are password-protected or use an unsupported compression method.";
+        return {"Extraction", QT_TRANSLATE_NOOP("Extraction", "1 file was not extracted: it is password-protected or uses an unsupported compression method.")};
+    return {"Extraction", QT_TRANSLATE_NOOP("Extraction", "%1 files were not extracted: they are password-protected or use an unsupported compression method."),
+            {TextArgument::count(skipped_)}};
 }
 
 }  // namespace corvale

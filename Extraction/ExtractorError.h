@@ -25,8 +25,9 @@ public:
     // partial: entries left out, at least 1.
     std::int64_t skipped() const { return skipped_; }
 
-    std::string description() const;
+    std::string description() const { return localizableDescription().english(); }
     const char* what() const noexcept override { return description_.c_str(); }
+    LocalizableText localizableDescription() const override;
 
 private:
     ExtractorError(Code code, std::string text, std::int64_t skipped);

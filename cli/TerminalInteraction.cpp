@@ -145,8 +145,10 @@ std::optional<std::string> TerminalInteraction::readPasswordFromTerminal(const s
     return password;
 }
 
-void TerminalInteraction::showProgress(const std::string& text, const ExtractionProgress& progress)
+void TerminalInteraction::showProgress(const LocalizableText& localizable, const ExtractionProgress& progress)
 {
+    // corvale-cli speaks English.
+    const std::string text = localizable.english();
     closeProgress();
     if (!::isatty(STDERR_FILENO))
         return;

@@ -24,12 +24,13 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # libqt6svg6, which nothing links. The preview reaches the application through the session
 # bus, which a minimal system lacks (dbus-user-session is Debian's default provider), and the
 # support link opens the browser through xdg-open. 7zz opens encrypted 7z archives, which
-# libarchive lists but cannot decrypt, and Qt's image plug-ins show WebP, TIFF and the like in
-# the picture pane: the rest works without them, so they are recommended.
+# libarchive lists but cannot decrypt, Qt's image plug-ins show WebP, TIFF and the like in
+# the picture pane, and Qt's own translations speak the user's language in its dialogs (the
+# folder panel): the rest works without them, so they are recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(CORVALE_BUILD_GUI)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, default-dbus-session-bus | dbus-session-bus, xdg-utils")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "7zip, qt6-image-formats-plugins")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "7zip, qt6-image-formats-plugins, qt6-translations-l10n")
 else()
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "7zip")
 endif()

@@ -1,5 +1,7 @@
 #include "CorvalePreview/host/SpacePreviewService.h"
 
+#include "CorvalePreview/PreviewText.h"
+
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -136,22 +138,23 @@ void SpacePreviewService::showSubject(const QUrl& url, Subject subject)
 void SpacePreviewService::say(const QUrl& url, Subject subject)
 {
     const QString name = displayName(url);
-    const QString walking = tr("Corvale’s preview shows archives. Press Space to close it, or an arrow key for the next file.");
+    const QString walking = PreviewText::tr("Corvale’s preview shows archives. Press Space to close it, or an arrow key for the next file.");
     switch (subject) {
     case Subject::archive:
         return;
     case Subject::otherFile:
-        host_.showMessage(tr("“%1” is not an archive").arg(name),
-                          visible_ ? walking : tr("No application could be started to open it."));
+        host_.showMessage(PreviewText::tr("“%1” is not an archive").arg(name),
+                          visible_ ? walking : PreviewText::tr("No application could be started to open it."));
         break;
     case Subject::folder:
-        host_.showMessage(tr("“%1” is a folder").arg(name), walking);
+        host_.showMessage(PreviewText::tr("“%1” is a folder").arg(name), walking);
         break;
     case Subject::missing:
-        host_.showMessage(tr("“%1” can’t be found").arg(name), tr("It may have been moved or deleted."));
+        host_.showMessage(PreviewText::tr("“%1” can’t be found").arg(name), PreviewText::tr("It may have been moved or deleted."));
         break;
     case Subject::notLocal:
-        host_.showMessage(tr("“%1” is not in a local folder").arg(name), tr("Corvale’s preview can show only files stored on this computer."));
+        host_.showMessage(PreviewText::tr("“%1” is not in a local folder").arg(name),
+                          PreviewText::tr("Corvale’s preview can show only files stored on this computer."));
         break;
     }
     host_.present();

@@ -10,6 +10,7 @@
 #include "CorvalePreview/host/SpacePreviewService.h"
 #include "CorvalePreview/host/TerminalListing.h"
 #include "Platform/Core/PathConversion.h"
+#include "Platform/Core/Translations.h"
 #include "Platform/Gui/DesktopIdentity.h"
 
 #include <QApplication>
@@ -173,6 +174,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     corvale::DesktopIdentity::apply(corvale::DesktopIdentity::preview);
     QApplication::setOrganizationName(QStringLiteral("ostrevan"));
+    // The plug-in runs in this process: the host's catalogue serves its texts too.
+    corvale::Translations::install();
     QPluginLoader loader;
     corvale::PreviewExtension* extension = loadExtension(loader);
     if (!extension)

@@ -67,9 +67,9 @@ QString DateFormatter::mediumDate(const QDate& date) const
 QString DateFormatter::relativeDay(const QDate& date) const
 {
     switch (now().toLocalTime().date().daysTo(date)) {
-    case 0: return QCoreApplication::translate("DateFormatter", "Today");
-    case -1: return QCoreApplication::translate("DateFormatter", "Yesterday");
-    case 1: return QCoreApplication::translate("DateFormatter", "Tomorrow");
+    case 0: return QCoreApplication::translate("Platform", "Today");
+    case -1: return QCoreApplication::translate("Platform", "Yesterday");
+    case 1: return QCoreApplication::translate("Platform", "Tomorrow");
     default: return QString();
     }
 }
@@ -84,7 +84,7 @@ QString DateFormatter::text(const QDateTime& moment) const
         day = mediumDate(local.date());
     const QString time = locale_.toString(local.time(), timeFormat_);
     //: A date (or "Today") and a time of day in a file list: "Jan 5, 2024 at 3:04 PM".
-    return QCoreApplication::translate("DateFormatter", "%1 at %2").arg(day, time);
+    return QCoreApplication::translate("Platform", "%1 at %2").arg(day, time);
 }
 
 QString DateFormatter::text(ArchiveTime time) const
@@ -102,7 +102,7 @@ QStringList DateFormatter::shorterTexts(const QDateTime& moment) const
     const QString medium = relative.isEmpty() ? mediumDate(local.date()) : relative;
     const QString time = locale_.toString(local.time(), timeFormat_);
     //: A date in numbers (or "Today") and a time of day in a narrow file-list column: "6/1/20, 3:04 PM".
-    const QString numericWithTime = QCoreApplication::translate("DateFormatter", "%1, %2").arg(numeric, time);
+    const QString numericWithTime = QCoreApplication::translate("Platform", "%1, %2").arg(numeric, time);
     QStringList forms;
     for (const QString& form : {numericWithTime, medium, numeric}) {
         if (!forms.contains(form))

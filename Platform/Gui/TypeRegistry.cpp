@@ -92,7 +92,7 @@ QString TypeRegistry::kindText(const ContentType& type)
         return *found;
     QString text = type.localizedDescription();
     if (text.isEmpty())
-        text = QCoreApplication::translate("TypeRegistry", "Document");
+        text = QCoreApplication::translate("Platform", "Document");
     // Descriptions such as "plain text document" start in lower case; a kind column reads
     // better capitalised. A letter outside the BMP takes two code units.
     const int first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;

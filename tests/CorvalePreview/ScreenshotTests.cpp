@@ -26,15 +26,7 @@ using Display = PreviewViewController::Display;
 
 QString screenshotFolder() { return test::screenshotFolder(QStringLiteral(CORVALE_SCREENSHOT_DEFAULT_DIR)); }
 
-std::string png(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, "png").write(image);
-    return buffer.data().toStdString();
-}
+std::string png(QSize size, QColor colour) { return test::pngBytes(size, colour); }
 
 class ScreenshotTest : public test::PreviewFixture {
 protected:

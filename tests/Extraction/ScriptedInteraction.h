@@ -41,9 +41,9 @@ public:
         return answer;
     }
 
-    void showProgress(const std::string& text, const ExtractionProgress&) override
+    void showProgress(const LocalizableText& text, const ExtractionProgress&) override
     {
-        events.push_back("progress " + text);
+        events.push_back("progress " + text.english());
         progressOpen = true;
     }
 

@@ -25,7 +25,7 @@ class SilentInteraction : public ExtractionInteraction {
 public:
     std::optional<std::filesystem::path> chooseDestination(const std::filesystem::path&, bool) override { return std::nullopt; }
     std::optional<std::string> askPassword(const std::filesystem::path&, bool) override { return std::nullopt; }
-    void showProgress(const std::string&, const ExtractionProgress&) override {}
+    void showProgress(const LocalizableText&, const ExtractionProgress&) override {}
     void closeProgress() override {}
     void report(const ExtractionReport&) override {}
 };

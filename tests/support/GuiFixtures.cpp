@@ -1,6 +1,8 @@
 #include "tests/support/GuiFixtures.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImageWriter>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QWidget>
@@ -29,6 +31,16 @@ QPalette darkPalette()
     palette.setColor(QPalette::Highlight, QColor(10, 110, 230));
     palette.setColor(QPalette::Base, QColor(30, 30, 30));
     return palette;
+}
+
+std::string pngBytes(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return buffer.data().toStdString();
 }
 
 QImage grabbed(QWidget& widget)

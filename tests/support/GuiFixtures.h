@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -22,6 +23,9 @@ QImage grabbed(QWidget& widget);
 // build tree, which is the builder's own (a shared folder under /tmp belongs to whoever ran
 // the tests first).
 QString screenshotFolder(const QString& buildFolder);
+
+// A PNG file's bytes: a picture of `size` in one colour.
+std::string pngBytes(QSize size, QColor colour);
 
 // Runs the event loop until `done` holds; false when it never did within the time.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
