@@ -70,9 +70,9 @@ for _ in \$(seq 100); do xdotool getdisplaygeometry > /dev/null 2>&1 && break; s
 "$host" --enable-space-preview > "$work/enable.out" || fail "enable: \$(cat "$work/enable.out")"
 
 # Another window of ours stands in for the file manager's.
-"$host" "$work/caller.zip" > /dev/null 2>&1 &
+"$host" "$work/caller.zip" > /dev/null 2> "$work/caller.err" &
 caller=\$!
-waitFor '[ -n "\$(visibleWindow caller.zip)" ]' || fail "no caller window"
+waitFor '[ -n "\$(visibleWindow caller.zip)" ]' || fail "no caller window: \$(cat "$work/caller.err")"
 callerWindow=\$(visibleWindow caller.zip)
 handle=\$(printf 'x11:%x' "\$callerWindow")
 
