@@ -70,14 +70,19 @@ bool startsLikeZip(const std::filesystem::path& archive)
 
 ArchiveFormat ArchiveFormat::of(const std::filesystem::path& archive)
 {
-    const std::filesystem::path fileName = archive.filename();
-    const std::string name = fileName.string();
+    ArchiveFormat format = ofName(archive.filename().string());
+    if (format.kind == Kind::indexed && startsLikeZip(archive))
+        format.kind = Kind::zip;
+    return format;
+}
+
+ArchiveFormat ArchiveFormat::ofName(const std::string& name)
+{
+    const std::filesystem::path fileName(name);
     const std::string lowerName = lowerAscii(name);
     ArchiveFormat format;
     format.suffix = lowerAscii(fileName.extension().string());
     format.kind = kindOf(lowerName, format.suffix);
-    if (format.kind == Kind::indexed && startsLikeZip(archive))
-        format.kind = Kind::zip;
     if (const std::string_view* twoPart = findSuffix(lowerName, twoPartTarSuffixes)) {
         format.suffix = std::string(*twoPart);
         format.memberName = name.substr(0, name.size() - twoPart->size());
