@@ -41,7 +41,7 @@ private:
 
 std::shared_ptr<CopyFolder> makeCopyFolder(const std::filesystem::path& privateFolder)
 {
-    std::string pattern = (privateFolder / "inner-XXXXXX").string();
+    std::string pattern = (privateFolder / (std::string(copyFolderPrefix) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
         throw std::system_error(errno, std::generic_category(), "mkdtemp");
     return std::make_shared<CopyFolder>(pattern);
@@ -256,8 +256,15 @@ NestedArchive openNestedArchive(std::span<const NestedArchive> chain, const Arch
 
 NestedArchive writtenOut(const NestedArchive& archive, const std::filesystem::path& privateFolder, const CancellationFlag* flag)
 {
-    if (archive.copy && !archive.isReadInPlace())
-        return archive;
+    if (const std::filesystem::path written = archive.writtenFile(); !written.empty()) {
+        std::shared_ptr<CopyFolder> folder = makeCopyFolder(privateFolder);
+        NestedArchive linked = archive;
+        linked.bytes = FileWindow(folder->path() / written.filename());
+        if (::link(written.c_str(), linked.bytes.file.c_str()) == 0) {
+            linked.copy = std::move(folder);
+            return linked;
+        }
+    }
     NestedArchive copy = copiedOut(archive.name, archive.size, privateFolder, flag, [&](const ByteSink& sink) {
         FileHandle file = FileHandle::openOrThrow(archive.bytes);
         std::vector<std::uint8_t> buffer(zipChunkSize);

@@ -12,8 +12,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace corvale {
+
+// The private folders that copies of archives inside archives live in: the preview's, named
+// by this prefix, and the application's, into which a copy handed over for extraction moves
+// so that it outlives the preview. Each copy has a folder of its own inside them.
+inline constexpr std::string_view previewCopiesPrefix = "nested-";
+inline constexpr std::string_view handedCopiesPrefix = "handed-";
+inline constexpr std::string_view copyFolderPrefix = "inner-";
 
 // How many archives may lie inside one another below the file that was opened. Past that,
 // nothing is opened: a member that contains itself (or a copy of an archive around it) is
@@ -68,9 +76,10 @@ private:
 NestedArchive openNestedArchive(std::span<const NestedArchive> chain, const ArchiveNode& member, const std::filesystem::path& privateFolder,
                                 const CancellationFlag* flag = nullptr);
 
-// Copies any archive of a chain to a file of its own under `privateFolder` and returns a value
-// that reads it from there: for one read in place, which a program that knows nothing of
-// windows can then open. One with a copy already is returned as it is.
+// A file of its own under `privateFolder` with the archive's bytes and name, for a program
+// that knows nothing of windows or of our copies, which may move it away: a copy of one read
+// in place, a second link to a copy we wrote (the same bytes, no time spent), and the bytes
+// copied when the link cannot be made.
 NestedArchive writtenOut(const NestedArchive& archive, const std::filesystem::path& privateFolder, const CancellationFlag* flag = nullptr);
 
 }  // namespace corvale

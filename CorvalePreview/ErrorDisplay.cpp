@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/FailureDescription.h"
+#include "ArchiveCore/NestedArchive.h"
 #include "CorvalePreview/PreviewText.h"
 #include "Platform/Core/Localized.h"
 
@@ -23,6 +24,40 @@ FailureDescription asSeenByTheUser(FailureDescription failure, const std::filesy
 }
 
 }  // namespace
+
+namespace {
+
+std::optional<ErrorDisplay> refusalOf(const NestedArchiveError& error, const QString& name)
+{
+    switch (error.code()) {
+    case NestedArchiveError::Code::tooDeep:
+        return ErrorDisplay{PreviewText::tr("Too many archives inside one another"),
+                            PreviewText::tr("“%1” lies more than %2 archives deep. Extract it to look inside.").arg(name).arg(nestingLimit),
+                            QStringLiteral("unsupported")};
+    case NestedArchiveError::Code::containsItself:
+        return ErrorDisplay{PreviewText::tr("The archive contains itself"),
+                            PreviewText::tr("“%1” holds a copy of an archive it lies in; opening it would never end.").arg(name),
+                            QStringLiteral("unsupported")};
+    case NestedArchiveError::Code::noSpace:
+        return ErrorDisplay{PreviewText::tr("Not enough space"), PreviewText::tr("There isn’t enough free space to open “%1”.").arg(name),
+                            QStringLiteral("unreadable")};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ErrorDisplay ErrorDisplay::forInnerArchive(const std::exception_ptr& error, const QString& innerName)
+{
+    if (const auto* refused = errorOf<NestedArchiveError>(error)) {
+        if (std::optional<ErrorDisplay> display = refusalOf(*refused, innerName))
+            return *display;
+    }
+    ErrorDisplay display = forError(error, std::filesystem::path(innerName.toStdString()));
+    display.message = display.message.isEmpty() ? PreviewText::tr("In “%1”.").arg(innerName)
+                                                : PreviewText::tr("In “%1”: %2").arg(innerName, display.message);
+    return display;
+}
 
 QString ErrorDisplay::iconNameFor(const std::optional<ArchiveProblem>& problem)
 {

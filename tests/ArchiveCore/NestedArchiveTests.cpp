@@ -297,8 +297,17 @@ TEST(NestedArchiveTest, AnArchiveReadInPlaceIsWrittenOutWhole)
         ASSERT_FALSE(written.empty());
         EXPECT_EQ(written.filename(), "Inner.zip");
         EXPECT_EQ(readFile(written), inner);
-        // One that has its own copy already is not written again.
-        EXPECT_EQ(writtenOut(copy, privateFolder.path()).writtenFile(), written);
+        // A copy of a copy is a file of its own, which may go without taking the first.
+        std::filesystem::path second;
+        {
+            const NestedArchive again = writtenOut(copy, privateFolder.path());
+            second = again.writtenFile();
+            EXPECT_NE(second, written);
+            EXPECT_EQ(readFile(second), inner);
+        }
+        EXPECT_FALSE(std::filesystem::exists(second));
+        EXPECT_EQ(readFile(written), inner);
     }
     EXPECT_FALSE(std::filesystem::exists(written));
+    EXPECT_EQ(entriesIn(privateFolder.path()), 0u);
 }
