@@ -71,17 +71,21 @@ void ScratchFolder::removeStale(const std::filesystem::path& parent, std::string
 std::filesystem::path ScratchFolder::desktopParent()
 {
     std::filesystem::path base = environmentFolder("XDG_RUNTIME_DIR");
-    if (base.empty()) {
+    if (base.empty())
         base = environmentFolder("XDG_CACHE_HOME");
-        if (base.empty()) {
-            const std::filesystem::path home = environmentFolder("HOME");
-            if (home.empty())
-                throwFileError(ENOENT, "$HOME");
-            base = home / ".cache";
-        }
-        createFolders(base);
+    if (base.empty()) {
+        const std::filesystem::path home = environmentFolder("HOME");
+        if (home.empty())
+            throwFileError(ENOENT, "$HOME");
+        base = home / ".cache";
     }
-    const std::filesystem::path parent = base / "corvale";
+    return base / "corvale";
+}
+
+std::filesystem::path ScratchFolder::makeDesktopParent()
+{
+    const std::filesystem::path parent = desktopParent();
+    createFolders(parent.parent_path());
     if (::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
         throwFileError(parent);
     // What goes in it is private through its own mode; the parent only has to be ours.

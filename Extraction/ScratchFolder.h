@@ -29,10 +29,12 @@ public:
 
     // Where a desktop program keeps such folders: "corvale" in $XDG_RUNTIME_DIR, which the
     // session empties at its end and which lives in memory, or in the cache folder
-    // ($XDG_CACHE_HOME, else ~/.cache) when there is none. Made (0700) when missing; throws
-    // std::system_error when that fails or when the name is taken by anything but a folder
-    // of ours.
+    // ($XDG_CACHE_HOME, else ~/.cache) when there is none. Nothing is made: sweeping needs
+    // no folder, and a preview that opens nothing writes nothing.
     static std::filesystem::path desktopParent();
+    // The same folder, made (0700) when missing. Throws std::system_error when that fails or
+    // when the name is taken by anything but a folder of ours.
+    static std::filesystem::path makeDesktopParent();
 
 private:
     std::filesystem::path path_;

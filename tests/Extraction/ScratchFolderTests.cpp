@@ -176,11 +176,17 @@ TEST(ScratchFolder, DesktopParentIsTheRuntimeFolderOrElseTheCache)
     for (const Case& c : cases) {
         EnvironmentOverride runtimeOverride("XDG_RUNTIME_DIR", c.runtime);
         EnvironmentOverride cacheOverride("XDG_CACHE_HOME", c.cache);
-        const fs::path parent = corvale::ScratchFolder::desktopParent();
+        EXPECT_EQ(corvale::ScratchFolder::desktopParent(), c.expected);
+        EXPECT_FALSE(fs::exists(c.expected)) << "made before anything needs it";
+        const fs::path parent = corvale::ScratchFolder::makeDesktopParent();
         EXPECT_EQ(parent, c.expected);
         EXPECT_EQ(modeOf(parent), 0700u) << parent;
-        corvale::ScratchFolder folder(parent, prefix);
-        EXPECT_EQ(folder.path().parent_path(), c.expected);
+        {
+            corvale::ScratchFolder folder(parent, prefix);
+            EXPECT_EQ(folder.path().parent_path(), c.expected);
+            EXPECT_EQ(corvale::ScratchFolder::makeDesktopParent(), c.expected) << "made once, then used";
+        }
+        fs::remove(c.expected);
     }
 
     // A name that is taken by anything but a folder of ours is refused, never followed.
@@ -188,7 +194,7 @@ TEST(ScratchFolder, DesktopParentIsTheRuntimeFolderOrElseTheCache)
     fs::remove_all(home / "runtime/corvale");
     fs::create_directory_symlink(home / "elsewhere", home / "runtime/corvale");
     EnvironmentOverride runtimeOverride("XDG_RUNTIME_DIR", runtime.c_str());
-    EXPECT_THROW(corvale::ScratchFolder::desktopParent(), std::system_error);
+    EXPECT_THROW(corvale::ScratchFolder::makeDesktopParent(), std::system_error);
 }
 
 }  // namespace
