@@ -117,7 +117,7 @@ TEST_F(AppDelegateTest, ACopyHandedOverByThePreviewIsTakenOverReadAndRemovedAfte
     inner.add("docs/readme.txt", "read me");
     outer.add("Inner.zip", inner.build());
     outer.write(scratch / "Outer.zip");
-    const std::filesystem::path parent = corvale::ScratchFolder::desktopParent();
+    const std::filesystem::path parent = corvale::ScratchFolder::makeDesktopParent();
     std::filesystem::path handed;
     {
         corvale::ScratchFolder previewFolder(parent, previewCopiesPrefix);
