@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ZipRecords.h"
 
+#include <algorithm>
 #include <array>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,6 +91,19 @@ ArchiveFormat ArchiveFormat::ofName(const std::string& name)
         format.memberName = fileName.stem().string();
     }
     return format;
+}
+
+bool ArchiveFormat::isArchiveName(const std::string& fileName)
+{
+    // ZIP files under their own names, and the containers libarchive reads; compressed
+    // streams are all in the suffix table already.
+    static constexpr std::array<std::string_view, 15> containers = {".zip", ".jar", ".war", ".ear", ".apk", ".xpi", ".7z", ".rar", ".tar",
+                                                                    ".iso", ".cpio", ".xar", ".cab", ".lha", ".lzh"};
+    const std::string lowerName = lowerAscii(fileName);
+    if (findSuffix(lowerName, streamSuffixes))
+        return true;
+    const std::string extension = lowerAscii(std::filesystem::path(fileName).extension().string());
+    return std::find(containers.begin(), containers.end(), extension) != containers.end();
 }
 
 bool ArchiveFormat::canHoldEncryptedEntries() const

@@ -28,6 +28,7 @@ public:
     struct PathStep {
         std::string name;
         NodeRef target;
+        NodeRef member;  // for an archive's step, the member it was opened from; none for the file and for folders
     };
 
     // Forgets every level and starts over with the file's tree; the root to show comes back.
