@@ -77,19 +77,19 @@ std::vector<ArchiveLevels::PathStep> ArchiveLevels::pathTo(const NodeRef& folder
     for (NodeRef at = folder; at;) {
         const std::vector<const ArchiveNode*> folders = foldersDownTo(at.get());
         for (auto node = folders.rbegin(); node != folders.rend(); ++node)
-            steps.push_back({std::string((*node)->name()), shareNode(at, *node), {}});
+            steps.push_back({std::string((*node)->name()), shareNode(at, *node), {}, false});
         if (!level || !level->member)
             break;
         // The archive's own step, to its root, stands where its member stands in the level
         // around it.
-        steps.push_back({level->archive.name, rootOf(level), level->member});
+        steps.push_back({level->archive.name, rootOf(level), level->member, true});
         at = shareNode(level->member, level->member->parent());
         level = levelOf(at.get());
     }
     // Inside another archive the file itself is a step too, or its root could only be
     // reached through the badge, which stands for the archive shown.
     if (inside && level)
-        steps.push_back({level->archive.name, rootOf(level), {}});
+        steps.push_back({level->archive.name, rootOf(level), {}, true});
     std::reverse(steps.begin(), steps.end());
     return steps;
 }

@@ -29,6 +29,7 @@ public:
         std::string name;
         NodeRef target;
         NodeRef member;  // for an archive's step, the member it was opened from; none for the file and for folders
+        bool isArchive = false;  // the file's step, or an archive's: not a folder
     };
 
     // Forgets every level and starts over with the file's tree; the root to show comes back.

@@ -3,6 +3,7 @@
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/FailureDescription.h"
+#include "ArchiveCore/PathComponents.h"
 #include "CorvalePreview/ErrorDisplay.h"
 #include "CorvalePreview/FormatName.h"
 #include "CorvalePreview/NodeName.h"
@@ -474,15 +475,17 @@ void PreviewViewController::updateNavigationBar()
     std::vector<ArchiveLevels::PathStep> steps = levels_.pathTo(history_.current());
     if (pending) {
         if (steps.empty() && currentLevel())
-            steps.push_back({currentLevel()->archive.name, root_, {}});
-        steps.push_back({std::string(pending->name()), {}, pending});
+            steps.push_back({currentLevel()->archive.name, root_, {}, true});
+        steps.push_back({std::string(pending->name()), {}, pending, true});
     }
     const QIcon folderIcon = kinds_.iconFor(QString(), true);
     QVector<PathBar::Item> pathItems;
     pathItems.reserve(qsizetype(steps.size()));
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const bool last = i + 1 == steps.size();
-        const QIcon icon = steps[i].member ? kinds_.iconFor(*steps[i].member) : folderIcon;
+        const QIcon icon = steps[i].member ? kinds_.iconFor(*steps[i].member)
+                           : steps[i].isArchive ? kinds_.iconFor(QString::fromUtf8(nameExtension(steps[i].name)).toLower(), false)
+                                                : folderIcon;
         pathItems.push_back({QString::fromStdString(steps[i].name), icon, Fonts::systemSizeDelta(1, last ? QFont::Bold : QFont::Normal),
                              last ? Colors::Role::label : Colors::Role::secondaryLabel});
     }

@@ -9,6 +9,7 @@
 #include "ArchiveCore/NestedArchive.h"
 #include "Extraction/ScratchFolder.h"
 #include "Platform/Core/HandOffURL.h"
+#include "tests/support/RuntimeFolder.h"
 #include "tests/support/ZipBuilder.h"
 
 #include <QDir>
@@ -102,15 +103,7 @@ TEST_F(AppDelegateTest, AHandOffLaunchShowsNoStartWindowAndQuitsAfterItsRun)
 // there, and goes when its run ends.
 TEST_F(AppDelegateTest, ACopyHandedOverByThePreviewIsTakenOverReadAndRemovedAfterItsRun)
 {
-    const char* given = std::getenv("XDG_RUNTIME_DIR");
-    const std::string runtimeBefore = given ? given : "";
-    std::filesystem::create_directories(scratch / "runtime");
-    std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (scratch / "runtime").c_str(), 1);
-    struct Restore {
-        std::string value;
-        ~Restore() { value.empty() ? ::unsetenv("XDG_RUNTIME_DIR") : ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1); }
-    } restore{runtimeBefore};
+    const test::RuntimeFolderOverride runtime(scratch / "runtime");
 
     ZipBuilder outer;
     ZipBuilder inner;

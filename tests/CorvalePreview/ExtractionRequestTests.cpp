@@ -1,6 +1,7 @@
 // The agent client against a stand-in agent on a private session bus of its own.
 #include "tests/CorvalePreview/PreviewFixture.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/RuntimeFolder.h"
 
 #include "Platform/Core/AgentProtocol.h"
 #include "Platform/Gui/Colors.h"
@@ -251,15 +252,7 @@ TEST_F(ExtractionRequestTest, AnEncryptedSevenZipListingIsPasswordProtectedAndCa
 // written for it in the private folder, which stays until the agent has answered.
 TEST_F(ExtractionRequestTest, InsideAnArchiveInTheArchiveTheRequestNamesAFileWrittenForItUntilTheAnswer)
 {
-    const char* given = std::getenv("XDG_RUNTIME_DIR");
-    const std::string runtimeBefore = given ? given : "";
-    std::filesystem::create_directories(scratch / "runtime");
-    std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (scratch / "runtime").c_str(), 1);
-    struct Restore {
-        std::string value;
-        ~Restore() { value.empty() ? ::unsetenv("XDG_RUNTIME_DIR") : ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1); }
-    } restore{runtimeBefore};
+    const test::RuntimeFolderOverride runtime(scratch / "runtime");
 
     ZipBuilder inner;
     inner.add("docs/readme.txt", "read me", 8);

@@ -8,6 +8,7 @@
 #include "CorvalePreview/PathBar.h"
 #include "Extraction/ScratchFolder.h"
 #include "tests/CorvalePreview/PoolBlocker.h"
+#include "tests/support/RuntimeFolder.h"
 #include "tests/support/CompressedStreams.h"
 #include "tests/support/LibArchiveWriter.h"
 
@@ -52,17 +53,13 @@ protected:
     {
         PreviewFixture::SetUp();
         // The private folders go into a runtime folder of the test's own.
-        const char* given = std::getenv("XDG_RUNTIME_DIR");
-        runtimeBefore = given ? given : "";
-        std::filesystem::create_directories(scratch / "runtime");
-        std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", (scratch / "runtime").c_str(), 1);
+        runtime.emplace(scratch / "runtime");
         makeController();
     }
     void TearDown() override
     {
         PreviewFixture::TearDown();
-        runtimeBefore.empty() ? ::unsetenv("XDG_RUNTIME_DIR") : ::setenv("XDG_RUNTIME_DIR", runtimeBefore.c_str(), 1);
+        runtime.reset();
     }
 
     // A file whose format has no index asks first; the user says yes.
@@ -114,7 +111,7 @@ protected:
         return count;
     }
 
-    std::string runtimeBefore;
+    std::optional<test::RuntimeFolderOverride> runtime;
 };
 
 TEST_F(NestedBrowsingTest, AnArchiveInsideIsBrowsedAndBackAndForwardWalkAcrossTheBoundary)
