@@ -353,8 +353,8 @@ void PreviewViewController::pathClicked(int item)
         return;
     // The last item is the current folder, where navigateTo does nothing; while an archive
     // is being opened it is that archive, which leads nowhere yet.
-    const std::vector<ArchiveLevels::PathStep> steps = levels_.pathTo(history_.current());
-    if (std::size_t(item) < steps.size())
+    const std::vector<ArchiveLevels::PathStep> steps = pathSteps();
+    if (std::size_t(item) < steps.size() && steps[std::size_t(item)].target)
         navigateTo(steps[std::size_t(item)].target);
 }
 
@@ -462,6 +462,21 @@ bool PreviewViewController::leaveInside()
 
 bool PreviewViewController::cancelCurrentWork() { return openingInside_ && leaveInside(); }
 
+// Folders, and inside an archive opened in the archive every archive on the way, which shows
+// with its own icon; an archive being opened, or failed to open, comes last.
+std::vector<ArchiveLevels::PathStep> PreviewViewController::pathSteps() const
+{
+    std::vector<ArchiveLevels::PathStep> steps = levels_.pathTo(history_.current());
+    const NodeRef& pending = openingInside_ ? openingInside_ : failedInside_;
+    if (pending) {
+        // As it will read once the archive is open: from the file down.
+        if (const ArchiveLevels::LevelRef level = currentLevel(); level && level->depth == 0)
+            steps.insert(steps.begin(), {level->archive.name, root_, {}, true});
+        steps.push_back({std::string(pending->name()), {}, pending, true});
+    }
+    return steps;
+}
+
 void PreviewViewController::updateNavigationBar()
 {
     if (!history_.current())
@@ -470,14 +485,7 @@ void PreviewViewController::updateNavigationBar()
     view_->setNavigationEnabled(!history_.backStack().empty() || pending, !history_.forwardStack().empty() && !pending);
     updateBadge();
 
-    // Folders, and inside an archive opened in the archive every archive on the way, which
-    // shows with its own icon; an archive being opened, or failed to open, comes last.
-    std::vector<ArchiveLevels::PathStep> steps = levels_.pathTo(history_.current());
-    if (pending) {
-        if (steps.empty() && currentLevel())
-            steps.push_back({currentLevel()->archive.name, root_, {}, true});
-        steps.push_back({std::string(pending->name()), {}, pending, true});
-    }
+    const std::vector<ArchiveLevels::PathStep> steps = pathSteps();
     const QIcon folderIcon = kinds_.iconFor(QString(), true);
     QVector<PathBar::Item> pathItems;
     pathItems.reserve(qsizetype(steps.size()));

@@ -145,6 +145,7 @@ private:
     // there was none. An error shown for one goes the same way.
     bool leaveInside();
     const std::filesystem::path& privateFolder();
+    std::vector<ArchiveLevels::PathStep> pathSteps() const;
     void handOffFromInside(const ArchiveLevels::LevelRef& level, const QStringList& items);
     NodeRef refTo(const ArchiveNode* node) const { return shareNode(root_, node); }
     void requestExtraction(const QStringList& items);

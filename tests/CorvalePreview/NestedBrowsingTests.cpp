@@ -246,6 +246,16 @@ TEST_F(NestedBrowsingTest, PastFourArchivesDeepItSaysSoAndBackReturns)
     EXPECT_EQ(controller->display(), Display::browsing);
     EXPECT_EQ(names(), deepest);
     EXPECT_EQ(controller->currentLevel()->depth, nestingLimit);
+
+    // From the error the path bar leads anywhere on the way; its first item is the file.
+    openInside("next.zip");
+    ASSERT_EQ(controller->display(), Display::failed);
+    controller->pathClicked(0);
+    EXPECT_EQ(controller->display(), Display::browsing);
+    EXPECT_EQ(controller->currentLevel()->depth, 0u);
+    EXPECT_TRUE(pathTitles().isEmpty());
+    controller->goBack();
+    EXPECT_EQ(controller->currentLevel()->depth, nestingLimit) << "the folder the error showed over is on the way back";
 }
 
 TEST_F(NestedBrowsingTest, ADamagedArchiveInsideIsNamedInItsFailure)
@@ -301,7 +311,7 @@ TEST_F(NestedBrowsingTest, EscapeOrLeavingStopsAnOpeningAndWhatItWroteGoes)
         selectNamed({"Inner.zip"});
         controller->openInside();
         ASSERT_EQ(controller->display(), Display::loading);
-        EXPECT_EQ(pathTitles(), (QStringList{"dist", "Inner.zip"}));
+        EXPECT_EQ(pathTitles(), (QStringList{"Outer.tar.gz", "dist", "Inner.zip"}));
         if (way == "Escape") {
             EXPECT_TRUE(controller->cancelCurrentWork());
         } else if (way == "back") {
