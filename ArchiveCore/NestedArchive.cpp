@@ -224,14 +224,18 @@ bool repeatsChain(std::span<const NestedArchive> chain, const NestedArchive& can
 
 }  // namespace
 
-const char* NestedArchiveError::what() const noexcept
+LocalizableText NestedArchiveError::localizableDescription() const
 {
     switch (code_) {
-    case Code::tooDeep: return "The archive lies too deep inside other archives to be opened here";
-    case Code::containsItself: return "The archive contains itself";
-    case Code::noSpace: return "There is not enough free space to open the archive";
+    case Code::tooDeep:
+        return {"ArchiveCore", QT_TRANSLATE_NOOP("ArchiveCore", "“%1” lies more than %2 archives deep. Extract it to look inside."),
+                {TextArgument::of(member_), TextArgument::count(std::int64_t(nestingLimit))}};
+    case Code::containsItself:
+        return {"ArchiveCore", QT_TRANSLATE_NOOP("ArchiveCore", "“%1” holds a copy of an archive it lies in; opening it would never end."),
+                {TextArgument::of(member_)}};
+    case Code::noSpace: break;
     }
-    return "The archive cannot be opened";
+    return {"ArchiveCore", QT_TRANSLATE_NOOP("ArchiveCore", "There isn’t enough free space to open “%1”."), {TextArgument::of(member_)}};
 }
 
 NestedArchive openNestedArchive(std::span<const NestedArchive> chain, const ArchiveNode& member, const std::filesystem::path& privateFolder,

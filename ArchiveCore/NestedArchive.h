@@ -60,11 +60,13 @@ public:
     NestedArchiveError(Code code, std::string member) : code_(code), member_(std::move(member)) {}
     Code code() const { return code_; }
     const std::string& member() const { return member_; }
-    const char* what() const noexcept override;
+    LocalizableText localizableDescription() const override;
+    const char* what() const noexcept override { return english_.c_str(); }
 
 private:
     Code code_;
     std::string member_;
+    std::string english_ = localizableDescription().english();
 };
 
 // Opens `member`, a file of the last archive of `chain`, as an archive of its own, one level

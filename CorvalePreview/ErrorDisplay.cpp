@@ -27,32 +27,26 @@ FailureDescription asSeenByTheUser(FailureDescription failure, const std::filesy
 
 namespace {
 
-std::optional<ErrorDisplay> refusalOf(const NestedArchiveError& error, const QString& name)
+// The titles are the preview's; the messages, which name the member, the core's.
+ErrorDisplay refusalOf(const NestedArchiveError& error)
 {
+    const QString message = localized(error.localizableDescription());
     switch (error.code()) {
     case NestedArchiveError::Code::tooDeep:
-        return ErrorDisplay{PreviewText::tr("Too many archives inside one another"),
-                            PreviewText::tr("“%1” lies more than %2 archives deep. Extract it to look inside.").arg(name).arg(nestingLimit),
-                            QStringLiteral("unsupported")};
+        return {PreviewText::tr("Too many archives inside one another"), message, QStringLiteral("unsupported")};
     case NestedArchiveError::Code::containsItself:
-        return ErrorDisplay{PreviewText::tr("The archive contains itself"),
-                            PreviewText::tr("“%1” holds a copy of an archive it lies in; opening it would never end.").arg(name),
-                            QStringLiteral("unsupported")};
-    case NestedArchiveError::Code::noSpace:
-        return ErrorDisplay{PreviewText::tr("Not enough space"), PreviewText::tr("There isn’t enough free space to open “%1”.").arg(name),
-                            QStringLiteral("unreadable")};
+        return {PreviewText::tr("The archive contains itself"), message, QStringLiteral("unsupported")};
+    case NestedArchiveError::Code::noSpace: break;
     }
-    return std::nullopt;
+    return {PreviewText::tr("Not enough space"), message, QStringLiteral("unreadable")};
 }
 
 }  // namespace
 
 ErrorDisplay ErrorDisplay::forInnerArchive(const std::exception_ptr& error, const QString& innerName)
 {
-    if (const auto* refused = errorOf<NestedArchiveError>(error)) {
-        if (std::optional<ErrorDisplay> display = refusalOf(*refused, innerName))
-            return *display;
-    }
+    if (const auto* refused = errorOf<NestedArchiveError>(error))
+        return refusalOf(*refused);
     ErrorDisplay display = forError(error, std::filesystem::path(innerName.toStdString()));
     display.message = display.message.isEmpty() ? PreviewText::tr("In “%1”.").arg(innerName)
                                                 : PreviewText::tr("In “%1”: %2").arg(innerName, display.message);
