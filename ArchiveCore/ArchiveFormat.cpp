@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ZipRecords.h"
 
+#include <algorithm>
 #include <array>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -70,14 +71,19 @@ bool startsLikeZip(const std::filesystem::path& archive)
 
 ArchiveFormat ArchiveFormat::of(const std::filesystem::path& archive)
 {
-    const std::filesystem::path fileName = archive.filename();
-    const std::string name = fileName.string();
+    ArchiveFormat format = ofName(archive.filename().string());
+    if (format.kind == Kind::indexed && startsLikeZip(archive))
+        format.kind = Kind::zip;
+    return format;
+}
+
+ArchiveFormat ArchiveFormat::ofName(const std::string& name)
+{
+    const std::filesystem::path fileName(name);
     const std::string lowerName = lowerAscii(name);
     ArchiveFormat format;
     format.suffix = lowerAscii(fileName.extension().string());
     format.kind = kindOf(lowerName, format.suffix);
-    if (format.kind == Kind::indexed && startsLikeZip(archive))
-        format.kind = Kind::zip;
     if (const std::string_view* twoPart = findSuffix(lowerName, twoPartTarSuffixes)) {
         format.suffix = std::string(*twoPart);
         format.memberName = name.substr(0, name.size() - twoPart->size());
@@ -85,6 +91,19 @@ ArchiveFormat ArchiveFormat::of(const std::filesystem::path& archive)
         format.memberName = fileName.stem().string();
     }
     return format;
+}
+
+bool ArchiveFormat::isArchiveName(const std::string& fileName)
+{
+    // ZIP files under their own names, and the containers libarchive reads; compressed
+    // streams are all in the suffix table already.
+    static constexpr std::array<std::string_view, 15> containers = {".zip", ".jar", ".war", ".ear", ".apk", ".xpi", ".7z", ".rar", ".tar",
+                                                                    ".iso", ".cpio", ".xar", ".cab", ".lha", ".lzh"};
+    const std::string lowerName = lowerAscii(fileName);
+    if (findSuffix(lowerName, streamSuffixes))
+        return true;
+    const std::string extension = lowerAscii(std::filesystem::path(fileName).extension().string());
+    return std::find(containers.begin(), containers.end(), extension) != containers.end();
 }
 
 bool ArchiveFormat::canHoldEncryptedEntries() const

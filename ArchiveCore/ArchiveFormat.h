@@ -26,6 +26,12 @@ struct ArchiveFormat {
     std::string suffix;
 
     static ArchiveFormat of(const std::filesystem::path& archive);
+    // What a file name alone says, without looking at any file: for a member, whose bytes are
+    // not a file of their own.
+    static ArchiveFormat ofName(const std::string& fileName);
+    // Whether a file name says that the file is an archive we read: what "Open Inside" is
+    // offered for.
+    static bool isArchiveName(const std::string& fileName);
 
     bool isZip() const { return kind == Kind::zip; }
     bool isRawStream() const { return kind == Kind::rawStream; }

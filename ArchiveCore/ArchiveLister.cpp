@@ -42,4 +42,13 @@ std::vector<ArchiveEntry> listArchiveEntries(const std::filesystem::path& path, 
     return listArchive(path, format, flag);
 }
 
+std::vector<ArchiveEntry> listArchiveEntries(const FileWindow& archive, const CancellationFlag* flag)
+{
+    if (archive.isWholeFile())
+        return listArchiveEntries(archive.file, flag);
+    if (archive.length == 0)
+        throw LibArchiveError::failed("The file is empty", ArchiveProblem::damaged());
+    return readZipDirectory(archive);
+}
+
 }  // namespace corvale

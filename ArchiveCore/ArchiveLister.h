@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ArchiveEntry.h"
 #include "ArchiveCore/CancellationFlag.h"
+#include "ArchiveCore/FileWindow.h"
 
 #include <filesystem>
 #include <vector>
@@ -17,5 +18,8 @@ void refuseEmptyArchive(const std::filesystem::path& path);
 // directory reader, everything else to libarchive (compressed streams in raw mode).
 // An empty file fails as refuseEmptyArchive says. Throws what the chosen reader throws.
 std::vector<ArchiveEntry> listArchiveEntries(const std::filesystem::path& path, const CancellationFlag* flag = nullptr);
+// The same for a window: a window that is not a whole file is a ZIP stored inside another
+// archive, the only kind read in place, and goes to the directory reader.
+std::vector<ArchiveEntry> listArchiveEntries(const FileWindow& archive, const CancellationFlag* flag = nullptr);
 
 }  // namespace corvale

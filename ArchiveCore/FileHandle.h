@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArchiveCore/FileWindow.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -9,13 +11,16 @@
 namespace corvale {
 
 // A read-only file descriptor owned for one call. Failures of the file layer are thrown as
-// std::system_error and travel to the caller unchanged.
+// std::system_error and travel to the caller unchanged. Opened on a window, it is that window:
+// its size, positions and reads are the window's, and its end is the window's end.
 class FileHandle {
 public:
     // Null when the file cannot be opened for reading.
     static std::optional<FileHandle> open(const std::filesystem::path& path);
+    static std::optional<FileHandle> open(const FileWindow& window);
     // Throws std::system_error when the file cannot be opened.
     static FileHandle openOrThrow(const std::filesystem::path& path);
+    static FileHandle openOrThrow(const FileWindow& window);
 
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&& other) noexcept;
@@ -31,8 +36,14 @@ public:
     std::size_t readAt(std::uint64_t offset, void* buffer, std::size_t count) const;
 
 private:
-    explicit FileHandle(int descriptor) : descriptor_(descriptor) {}
+    FileHandle(int descriptor, std::uint64_t base, std::uint64_t length) : descriptor_(descriptor), base_(base), length_(length) {}
+    // How many of `count` bytes at `offset` lie inside the window.
+    std::size_t visible(std::uint64_t offset, std::size_t count) const;
+
     int descriptor_ = -1;
+    std::uint64_t base_ = 0;
+    std::uint64_t length_ = FileWindow::toTheEnd;
+    std::uint64_t position_ = 0;
 };
 
 // Writes every byte to the descriptor, going on after short writes and signals. Returns 0,

@@ -495,10 +495,10 @@ std::vector<DecodedName> decodeInto(const ZipDirectoryReader::Directory& directo
     return decoded;
 }
 
-std::unique_ptr<ZipDirectoryReader::Directory> openDirectory(const std::filesystem::path& path, std::vector<ArchiveEntry>* prepare)
+std::unique_ptr<ZipDirectoryReader::Directory> openDirectory(const FileWindow& zip, std::vector<ArchiveEntry>* prepare)
 {
-    requireRegularFile(path.c_str());
-    auto opened = FileHandle::open(path);
+    requireRegularFile(zip.file.c_str());
+    auto opened = FileHandle::open(zip);
     if (!opened)
         throw ZipError(ZipError::Code::unreadable);
     auto result = std::make_unique<ZipDirectoryReader::Directory>(std::move(*opened));
@@ -542,7 +542,7 @@ std::unique_ptr<ZipDirectoryReader::Directory> openDirectory(const std::filesyst
 
 }  // namespace
 
-ZipDirectoryReader::ZipDirectoryReader(const std::filesystem::path& path) : directory_(openDirectory(path, nullptr)) {}
+ZipDirectoryReader::ZipDirectoryReader(const FileWindow& zip) : directory_(openDirectory(zip, nullptr)) {}
 
 ZipDirectoryReader::~ZipDirectoryReader() = default;
 
@@ -589,10 +589,10 @@ void ZipDirectoryReader::decodeChunk(std::size_t chunk, std::vector<ArchiveEntry
         entries[change->first - part.firstEntry].path = change->second;
 }
 
-std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path)
+std::vector<ArchiveEntry> readZipDirectory(const FileWindow& zip)
 {
     std::vector<ArchiveEntry> entries;
-    const auto directory = openDirectory(path, &entries);
+    const auto directory = openDirectory(zip, &entries);
     // Pages faulted in for the announced count serve when the count was right; a forged one
     // gets what it backs.
     entries.reserve(directory->total);

@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ArchiveEntry.h"
 #include "ArchiveCore/ArchiveErrors.h"
+#include "ArchiveCore/FileWindow.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,10 +18,11 @@ namespace corvale {
 // headers that decode independently: on several threads at once, or one after another
 // into the same few entries when a listing is written out as it is read. It reads the
 // tail, at most one ZIP64 record and the directory, never member data. Throws ZipError, or
-// the file layer's std::system_error unchanged.
+// the file layer's std::system_error unchanged. A window is read as the whole ZIP file it
+// holds: a ZIP stored inside another one is listed in place.
 class ZipDirectoryReader {
 public:
-    explicit ZipDirectoryReader(const std::filesystem::path& path);
+    explicit ZipDirectoryReader(const FileWindow& zip);
     ~ZipDirectoryReader();
     ZipDirectoryReader(const ZipDirectoryReader&) = delete;
     ZipDirectoryReader& operator=(const ZipDirectoryReader&) = delete;
@@ -40,7 +42,7 @@ private:
 };
 
 // Every entry of a ZIP file, in directory order, decoded on all processors.
-std::vector<ArchiveEntry> readZipDirectory(const std::filesystem::path& path);
+std::vector<ArchiveEntry> readZipDirectory(const FileWindow& zip);
 
 // Position of the end-of-central-directory signature nearest the end of the tail.
 std::optional<std::size_t> findEndRecord(std::span<const std::uint8_t> tail);

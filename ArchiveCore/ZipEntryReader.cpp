@@ -115,10 +115,11 @@ bool isDecodableZipEntry(const ArchiveEntry& entry)
     return !entry.isEncrypted && (entry.method == 0 || entry.method == 8 || isOtherDecodableZipMethod(entry.method));
 }
 
-void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, const ByteSink& sink)
-{
-    FileHandle file = FileHandle::openOrThrow(archive);
+namespace {
 
+// Opens the archive and finds where the member's data starts, from its local header.
+std::uint64_t dataStartOf(const ArchiveEntry& entry, FileHandle& file)
+{
     if (entry.localHeaderOffset > largestPosition - zipLocalHeaderSize)
         damaged();
     file.seek(entry.localHeaderOffset);
@@ -134,6 +135,28 @@ void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& arch
     const std::uint64_t dataStart = entry.localHeaderOffset + zipLocalHeaderSize + le16(header.data() + 26) + le16(header.data() + 28);
     if (dataStart > largestPosition || entry.compressedSize > largestPosition - dataStart)
         damaged();
+    return dataStart;
+}
+
+}  // namespace
+
+FileWindow storedEntryWindow(const ArchiveEntry& entry, const FileWindow& archive)
+{
+    if (entry.method != 0 || entry.isEncrypted || entry.isSymlink)
+        throw ZipEntryError(ZipEntryError::Code::unsupported);
+    FileHandle file = FileHandle::openOrThrow(archive);
+    const std::uint64_t dataStart = dataStartOf(entry, file);
+    // A window cut short at the archive's end would be read as a file of its own, and a
+    // ZIP's directory sits at its very end: the member must be there whole.
+    if (dataStart > file.size() || entry.compressedSize > file.size() - dataStart)
+        damaged();
+    return archive.inner(dataStart, entry.compressedSize);
+}
+
+void streamZipEntry(const ArchiveEntry& entry, const FileWindow& archive, const ByteSink& sink)
+{
+    FileHandle file = FileHandle::openOrThrow(archive);
+    const std::uint64_t dataStart = dataStartOf(entry, file);
     file.seek(dataStart);
 
     // Checked as the bytes go by, so that a member is read once; the sink has had them by the
@@ -156,7 +179,7 @@ void streamZipEntry(const ArchiveEntry& entry, const std::filesystem::path& arch
         damaged();
 }
 
-std::vector<std::uint8_t> readZipEntry(const ArchiveEntry& entry, const std::filesystem::path& archive, std::uint64_t maxSize)
+std::vector<std::uint8_t> readZipEntry(const ArchiveEntry& entry, const FileWindow& archive, std::uint64_t maxSize)
 {
     if (!isReadableZipEntry(entry))
         throw ZipEntryError(ZipEntryError::Code::unsupported);

@@ -50,6 +50,7 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching(Launch launch)
 {
+    handedCopies_.removeStale();
     registration_.registerAgent(this);
     QPointer<AppDelegate> weakSelf(this);
     gate_.setOnRequired([weakSelf](const UpdateGate::Required& required) {
@@ -197,8 +198,10 @@ void AppDelegate::handleHandOffURL(const QString& url)
     // between must see it, or the application ends with a hand-off it has accepted.
     ++activeExtractions_;
     activate();
-    QMetaObject::invokeMethod(this, [this, handOff = *handOff] { runExtraction(handOff.archivePath, handOff.items); },
-                              Qt::QueuedConnection);
+    // Taken now, while the agent waits for this call to return and the preview for the agent:
+    // the preview keeps its copy that long, and no longer.
+    const QString archive = pathToQString(handedCopies_.adopt(qStringToPath(handOff->archivePath)));
+    QMetaObject::invokeMethod(this, [this, archive, items = handOff->items] { runExtraction(archive, items); }, Qt::QueuedConnection);
 }
 
 void AppDelegate::runExtraction(const QString& archive, const QStringList& items)
@@ -206,6 +209,7 @@ void AppDelegate::runExtraction(const QString& archive, const QStringList& items
     gate_.waitForFirstCheck(gateWait, this, [this, archive, items] {
         if (gate_.required()) {
             showRequiredUpdate(*gate_.required());
+            handedCopies_.release(qStringToPath(archive));
             finishExtraction();
             return;
         }
@@ -217,7 +221,8 @@ void AppDelegate::startRun(const QString& archive, const QStringList& items)
 {
     auto* run = new ExtractionRunner(qStringToPath(archive), utf8(items), extractorSettings_);
     runs_.push_back(run);
-    connect(run, &ExtractionRunner::finished, this, [this, run] {
+    connect(run, &ExtractionRunner::finished, this, [this, run, archive] {
+        handedCopies_.release(qStringToPath(archive));
         std::erase(runs_, run);
         run->deleteLater();
         --working_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Corvale/AgentRegistration.h"
+#include "Corvale/HandedCopies.h"
 #include "Corvale/InfoWindowController.h"
 #include "Corvale/UpdateGate.h"
 #include "Extraction/ExtractionRun.h"
@@ -71,6 +72,7 @@ public:
     QWidget* window() const { return window_; }
     // Every run that has passed the update gate, working or waiting its turn.
     const std::vector<ExtractionRunner*>& runs() const { return runs_; }
+    HandedCopies& handedCopies() { return handedCopies_; }
     std::size_t waitingRuns() const { return waiting_.size(); }
     RequiredUpdateWindowController* requiredUpdateWindow() const { return requiredUpdateWindow_.get(); }
 
@@ -104,6 +106,7 @@ private:
     std::vector<ExtractionRunner*> runs_;
     std::deque<ExtractionRunner*> waiting_;
     std::size_t working_ = 0;
+    HandedCopies handedCopies_;
     // Once shown, for the rest of the process.
     std::unique_ptr<RequiredUpdateWindowController> requiredUpdateWindow_;
 };

@@ -1,8 +1,10 @@
 #include "Corvale/DestinationPanel.h"
 
 #include "Corvale/AppText.h"
+#include "Corvale/HandedCopies.h"
 #include "Platform/Core/PathConversion.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +21,9 @@ DestinationPanel::DestinationPanel(const std::filesystem::path& archive, bool it
     setOption(QFileDialog::ShowDirsOnly);
     setAcceptMode(QFileDialog::AcceptOpen);
     setLabelText(QFileDialog::Accept, AppText::tr("Extract"));
-    setDirectory(pathToQString(archive.parent_path()));
+    // A copy of an archive from inside another one lies in a private folder, where nobody
+    // means to extract anything.
+    setDirectory(HandedCopies().isCopy(archive) ? QDir::homePath() : pathToQString(archive.parent_path()));
     message_->setWordWrap(true);
     // The dialog lays itself out on a grid; the message takes a row of its own across it.
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))

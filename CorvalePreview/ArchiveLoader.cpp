@@ -1,5 +1,6 @@
 #include "CorvalePreview/ArchiveLoader.h"
 
+#include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveLister.h"
 #include "ArchiveCore/ParallelWork.h"
 #include "Platform/Core/PoolTask.h"
@@ -31,6 +32,19 @@ NodeRef ArchiveLoader::loadArchive(const std::filesystem::path& archive, const C
     return buildTree(listArchiveEntries(archive, flag));
 }
 
+namespace {
+
+ArchiveLoader::LoadedArchive loaded(NodeRef root, NestedArchive archive, const QLocale& collationLocale)
+{
+    // Numbered names are in order without keys; the keys wait until a sort by another column
+    // needs them.
+    const bool rises = ChildSorter::risesByNumbersAlone(root->children());
+    ChildSorter::NameKeys keys = rises ? ChildSorter::NameKeys() : ChildSorter::nameKeysOf(*root, collationLocale);
+    return ArchiveLoader::LoadedArchive{std::move(root), rises, std::move(keys), std::move(archive)};
+}
+
+}  // namespace
+
 void ArchiveLoader::start(QObject* context, const std::filesystem::path& archive, CancellationFlagRef flag, const QLocale& collationLocale,
                           Apply apply)
 {
@@ -39,11 +53,26 @@ void ArchiveLoader::start(QObject* context, const std::filesystem::path& archive
         [archive, flag, collationLocale]() -> Result {
             try {
                 NodeRef root = loadArchive(archive, flag.get());
-                // Numbered names are in order without keys; the keys wait until a sort by
-                // another column needs them.
-                const bool rises = ChildSorter::risesByNumbersAlone(root->children());
-                ChildSorter::NameKeys keys = rises ? ChildSorter::NameKeys() : ChildSorter::nameKeysOf(*root, collationLocale);
-                return LoadedArchive{std::move(root), rises, std::move(keys)};
+                return loaded(std::move(root), NestedArchive::ofFile(archive), collationLocale);
+            } catch (...) {
+                return std::current_exception();
+            }
+        },
+        [apply = std::move(apply)](const Result& result) { apply(result); });
+}
+
+void ArchiveLoader::startInside(QObject* context, std::vector<NestedArchive> chain, NodeRef member, std::filesystem::path privateFolder,
+                                CancellationFlagRef flag, const QLocale& collationLocale, Apply apply)
+{
+    runOnPool(
+        readerPool(), context,
+        [chain = std::move(chain), member = std::move(member), privateFolder = std::move(privateFolder), flag, collationLocale]() -> Result {
+            try {
+                NestedArchive inner = openNestedArchive(chain, *member, privateFolder, flag.get());
+                NodeRef root = buildTree(listArchiveEntries(inner.bytes, flag.get()));
+                if (isCancelled(flag.get()))
+                    throw LibArchiveError::cancelled();
+                return loaded(std::move(root), std::move(inner), collationLocale);
             } catch (...) {
                 return std::current_exception();
             }

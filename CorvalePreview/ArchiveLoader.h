@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ArchiveNode.h"
 #include "ArchiveCore/CancellationFlag.h"
+#include "ArchiveCore/NestedArchive.h"
 #include "CorvalePreview/ChildSorter.h"
 
 #include <QObject>
@@ -24,6 +25,7 @@ public:
         NodeRef root;
         bool rootRisesByNumbers = false;   // ChildSorter::risesByNumbersAlone of the top level
         ChildSorter::NameKeys rootNameKeys;  // made only when that is false
+        NestedArchive archive;  // what was read: the file, or the member opened inside another archive
     };
     using Result = std::variant<LoadedArchive, std::exception_ptr>;
     using Apply = std::function<void(const Result& result)>;
@@ -35,6 +37,11 @@ public:
     // Starts loadArchive on a thread kept for archive reads and returns at once. `apply` runs
     // on the thread of `context` once the read ends, and never after `context` is destroyed.
     static void start(QObject* context, const std::filesystem::path& archive, CancellationFlagRef flag, const QLocale& collationLocale, Apply apply);
+    // The same for a member of the chain's last archive, opened as an archive of its own
+    // (openNestedArchive, a copy in `privateFolder` when it cannot be read in place), then
+    // read like a file. The chain and the member's tree are held until the read ends.
+    static void startInside(QObject* context, std::vector<NestedArchive> chain, NodeRef member, std::filesystem::path privateFolder,
+                            CancellationFlagRef flag, const QLocale& collationLocale, Apply apply);
 
     // The threads those reads run on.
     static QThreadPool* readerPool();

@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/FailureDescription.h"
+#include "ArchiveCore/NestedArchive.h"
 #include "CorvalePreview/PreviewText.h"
 #include "Platform/Core/Localized.h"
 
@@ -23,6 +24,34 @@ FailureDescription asSeenByTheUser(FailureDescription failure, const std::filesy
 }
 
 }  // namespace
+
+namespace {
+
+// The titles are the preview's; the messages, which name the member, the core's.
+ErrorDisplay refusalOf(const NestedArchiveError& error)
+{
+    const QString message = localized(error.localizableDescription());
+    switch (error.code()) {
+    case NestedArchiveError::Code::tooDeep:
+        return {PreviewText::tr("Too many archives inside one another"), message, QStringLiteral("unsupported")};
+    case NestedArchiveError::Code::containsItself:
+        return {PreviewText::tr("The archive contains itself"), message, QStringLiteral("unsupported")};
+    case NestedArchiveError::Code::noSpace: break;
+    }
+    return {PreviewText::tr("Not enough space"), message, QStringLiteral("unreadable")};
+}
+
+}  // namespace
+
+ErrorDisplay ErrorDisplay::forInnerArchive(const std::exception_ptr& error, const QString& innerName)
+{
+    if (const auto* refused = errorOf<NestedArchiveError>(error))
+        return refusalOf(*refused);
+    ErrorDisplay display = forError(error, std::filesystem::path(innerName.toStdString()));
+    display.message = display.message.isEmpty() ? PreviewText::tr("In “%1”.").arg(innerName)
+                                                : PreviewText::tr("In “%1”: %2").arg(innerName, display.message);
+    return display;
+}
 
 QString ErrorDisplay::iconNameFor(const std::optional<ArchiveProblem>& problem)
 {

@@ -20,6 +20,10 @@ struct ErrorDisplay {
     // `archive` is the file that was read: a 7z archive's encryption, which libarchive cannot
     // decrypt, is one the application opens with the password.
     static ErrorDisplay forError(const std::exception_ptr& error, const std::filesystem::path& archive = {});
+    // For an archive opened inside another one: the same words, naming the inner archive,
+    // since the file the user opened is not the one that failed; and the reasons for not
+    // opening it at all.
+    static ErrorDisplay forInnerArchive(const std::exception_ptr& error, const QString& innerName);
     static QString iconNameFor(const std::optional<ArchiveProblem>& problem);
 };
 

@@ -52,12 +52,15 @@ void whenAnswered(const QDBusPendingCall& call, Handler handler)
 ExtractionRequester::ExtractionRequester(QDBusConnection bus) : bus_(std::move(bus)) {}
 
 void ExtractionRequester::requestExtraction(const QString& archivePath, const QStringList& items, QObject* receiver,
-                                            std::function<void(Failure)> unavailable) const
+                                            std::function<void(Failure)> unavailable, std::shared_ptr<const void> keepUntilAnswered) const
 {
     QDBusMessage message = agentCall(AgentProtocol::requestExtraction);
     message << archivePath << items;
     QPointer<QObject> weakReceiver(receiver);
-    whenAnswered(send(bus_, message), [weakReceiver, unavailable = std::move(unavailable)](const QDBusPendingReply<bool>& reply) {
+    whenAnswered(send(bus_, message), [weakReceiver, unavailable = std::move(unavailable),
+                                       kept = std::move(keepUntilAnswered)](const QDBusPendingReply<bool>& reply) {
+        // `kept` goes with the watcher, just after the answer.
+        (void)kept;
         if (reply.isError())
             logUnreachable(reply.error());
         else if (reply.value())

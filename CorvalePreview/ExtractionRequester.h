@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace corvale {
 
@@ -25,9 +26,10 @@ public:
 
     // Asks the agent to hand the extraction to the application. `unavailable` runs on the
     // receiver's thread when the agent cannot be reached or answers NO, unless the receiver
-    // is gone by then.
+    // is gone by then. `keepUntilAnswered` is held until the answer comes: a file written
+    // for the hand-off, which the application takes over before the agent answers.
     void requestExtraction(const QString& archivePath, const QStringList& items, QObject* receiver,
-                           std::function<void(Failure)> unavailable) const;
+                           std::function<void(Failure)> unavailable, std::shared_ptr<const void> keepUntilAnswered = {}) const;
     // Asks the agent to open the support page; failures are only logged.
     void openSupportPage() const;
 

@@ -230,6 +230,11 @@ bool ImagePreviewPane::isLoadPending() const
 
 void ImagePreviewPane::showSelection(const std::vector<NodeRef>& selection, const std::filesystem::path& archive)
 {
+    showSelection(selection, NestedArchive::ofFile(archive));
+}
+
+void ImagePreviewPane::showSelection(const std::vector<NodeRef>& selection, const NestedArchive& archive)
+{
     cancelLoad();
     if (selection.empty())
         showPlaceholder(PreviewText::tr("Select a file"));
@@ -281,7 +286,7 @@ void ImagePreviewPane::showSummary(const std::vector<NodeRef>& selection)
     showTexts(PreviewText::tr("%1 selected").arg(numberText(qint64(selection.size()))), sizeText(sum), QString());
 }
 
-void ImagePreviewPane::showNode(const NodeRef& node, const std::filesystem::path& archive)
+void ImagePreviewPane::showNode(const NodeRef& node, const NestedArchive& archive)
 {
     const ArchiveEntry* entry = node->entry();
     const QString info = infoText(*node);
@@ -294,7 +299,7 @@ void ImagePreviewPane::showNode(const NodeRef& node, const std::filesystem::path
         showIcon(icon, nameOf(*node), info, date);
 }
 
-void ImagePreviewPane::startLoad(const NodeRef& node, const std::filesystem::path& archive, const QString& info,
+void ImagePreviewPane::startLoad(const NodeRef& node, const NestedArchive& archive, const QString& info,
                                  const QString& dateText, const QIcon& icon)
 {
     showLoading();

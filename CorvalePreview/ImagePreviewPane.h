@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArchiveCore/NestedArchive.h"
+
 #include "ArchiveCore/ArchiveEntry.h"
 #include "ArchiveCore/ArchiveNode.h"
 #include "ArchiveCore/CancellationFlag.h"
@@ -62,6 +64,8 @@ public:
     // The selected rows' nodes, in ascending row order, only rows that exist; the archive the
     // tree was read from. Supersedes a load in progress before anything else.
     void showSelection(const std::vector<NodeRef>& selection, const std::filesystem::path& archive);
+    // The same for an archive inside another one, read where the chain's last archive lies.
+    void showSelection(const std::vector<NodeRef>& selection, const NestedArchive& archive);
 
     // Sets the running load's flag so that its result is dropped; a libarchive read stops early.
     void cancelLoad();
@@ -105,8 +109,8 @@ private:
     void layoutViews();
 
     void showSummary(const std::vector<NodeRef>& selection);
-    void showNode(const NodeRef& node, const std::filesystem::path& archive);
-    void startLoad(const NodeRef& node, const std::filesystem::path& archive, const QString& info,
+    void showNode(const NodeRef& node, const NestedArchive& archive);
+    void startLoad(const NodeRef& node, const NestedArchive& archive, const QString& info,
                    const QString& dateText, const QIcon& icon);
     void applyLoad(const std::shared_ptr<Load>& load, const std::optional<LoadedPicture>& result);
     void showIcon(const QIcon& icon, const QString& name, const QString& info, const QString& date);

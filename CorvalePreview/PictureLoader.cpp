@@ -16,17 +16,23 @@ namespace corvale {
 
 namespace {
 
-std::vector<std::uint8_t> readMember(const std::filesystem::path& archive, const std::optional<ArchiveEntry>& entry,
-                                     const std::string& itemPath, const CancellationFlag* flag)
+std::vector<std::uint8_t> readMember(const NestedArchive& archive, const std::optional<ArchiveEntry>& entry, const std::string& itemPath,
+                                     const CancellationFlag* flag)
 {
-    if (entry && ArchiveFormat::of(archive).isZip())
-        return readZipEntry(*entry, archive, previewSizeLimit);
-    return readArchiveEntry(itemPath, archive, previewSizeLimit, flag);
+    if (entry && archive.format.isZip())
+        return readZipEntry(*entry, archive.bytes, previewSizeLimit);
+    return readArchiveEntry(itemPath, archive.bytes.file, previewSizeLimit, flag);
 }
 
 }  // namespace
 
 std::optional<LoadedPicture> PictureLoader::load(const std::filesystem::path& archive, const std::optional<ArchiveEntry>& entry,
+                                                 const std::string& itemPath, const CancellationFlag* flag)
+{
+    return load(NestedArchive::ofFile(archive), entry, itemPath, flag);
+}
+
+std::optional<LoadedPicture> PictureLoader::load(const NestedArchive& archive, const std::optional<ArchiveEntry>& entry,
                                                  const std::string& itemPath, const CancellationFlag* flag)
 {
     std::vector<std::uint8_t> bytes;

@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ArchiveEntry.h"
 #include "ArchiveCore/CancellationFlag.h"
+#include "ArchiveCore/NestedArchive.h"
 
 #include <QImage>
 #include <QSize>
@@ -30,6 +31,9 @@ public:
     // ZIP archives with a listed entry go through the ZIP entry reader; everything else through
     // libarchive by item path, which stops early once the flag is set.
     static std::optional<LoadedPicture> load(const std::filesystem::path& archive, const std::optional<ArchiveEntry>& entry,
+                                             const std::string& itemPath, const CancellationFlag* flag);
+    // The same inside an archive that may lie inside another one, even be read in place.
+    static std::optional<LoadedPicture> load(const NestedArchive& archive, const std::optional<ArchiveEntry>& entry,
                                              const std::string& itemPath, const CancellationFlag* flag);
 
     static std::optional<LoadedPicture> decode(std::span<const std::uint8_t> bytes);

@@ -581,6 +581,11 @@ void PreviewView::showInPane(const std::vector<NodeRef>& selection, const std::f
     previewPane_->showSelection(selection, archive);
 }
 
+void PreviewView::showInPane(const std::vector<NodeRef>& selection, const NestedArchive& archive)
+{
+    previewPane_->showSelection(selection, archive);
+}
+
 void PreviewView::cancelPaneLoad() { previewPane_->cancelLoad(); }
 
 // MARK: - Status bar

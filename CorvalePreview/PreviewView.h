@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArchiveCore/NestedArchive.h"
+
 #include "ArchiveCore/ArchiveNode.h"
 #include "CorvalePreview/PathBar.h"
 #include "CorvalePreview/PreviewDisplay.h"
@@ -95,6 +97,7 @@ public:
     // The picture pane beside the table, with the toggle that opens it and its tooltip.
     void setPaneOpen(bool open, int kindWidth, const QString& toggleToolTip);
     void showInPane(const std::vector<NodeRef>& selection, const std::filesystem::path& archive);
+    void showInPane(const std::vector<NodeRef>& selection, const NestedArchive& archive);
     void cancelPaneLoad();
 
     // The bar below the table.
@@ -162,6 +165,8 @@ signals:
     void welcomeCheckChanged(bool checked);
     void welcomeDismissed();
     void openRequested();
+    // "Open Inside" on the selected member, an archive to browse as a folder.
+    void openInsideRequested();
     void backRequested();
     void forwardRequested();
     void upRequested();

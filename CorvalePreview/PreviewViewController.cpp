@@ -3,6 +3,7 @@
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/FailureDescription.h"
+#include "ArchiveCore/PathComponents.h"
 #include "CorvalePreview/ErrorDisplay.h"
 #include "CorvalePreview/FormatName.h"
 #include "CorvalePreview/NodeName.h"
@@ -11,6 +12,7 @@
 #include "CorvalePreview/PreviewView.h"
 #include "CorvalePreview/StatusLineText.h"
 #include "Platform/Core/Logging.h"
+#include "Platform/Core/PoolTask.h"
 #include "Platform/Core/PathConversion.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Core/UserDefaults.h"
@@ -49,6 +51,12 @@ PreviewViewController::PreviewViewController(QWidget* parent)
       listStyle_(readFinderListStyle()),
       sorter_([this](const ArchiveNode& node) { return kinds_.kindText(node); })
 {
+    // A preview that was killed left its copies of archives inside archives behind.
+    try {
+        ScratchFolder::removeStale(ScratchFolder::desktopParent(), previewCopiesPrefix);
+    } catch (const std::exception&) {
+        // No place for them: there can be none left there either.
+    }
     loadView();
 }
 
@@ -57,6 +65,8 @@ PreviewViewController::~PreviewViewController()
     // A read still running ends early (libarchive) or is dropped; it holds nothing of ours.
     if (loadCancel_)
         loadCancel_->cancel();
+    if (insideCancel_)
+        insideCancel_->cancel();
 }
 
 // MARK: - Construction
@@ -86,6 +96,7 @@ void PreviewViewController::connectActions()
     connect(view_, &PreviewView::welcomeCheckChanged, this, &PreviewViewController::welcomeCheckChanged);
     connect(view_, &PreviewView::welcomeDismissed, this, &PreviewViewController::welcomeDismissed);
     connect(view_, &PreviewView::openRequested, this, &PreviewViewController::openSelected);
+    connect(view_, &PreviewView::openInsideRequested, this, qOverload<>(&PreviewViewController::openInside));
     connect(view_, &PreviewView::backRequested, this, &PreviewViewController::goBack);
     connect(view_, &PreviewView::forwardRequested, this, &PreviewViewController::goForward);
     connect(view_, &PreviewView::upRequested, this, &PreviewViewController::goToEnclosingFolder);
@@ -113,6 +124,14 @@ void PreviewViewController::resetForRequest(const std::filesystem::path& archive
 {
     if (loadCancel_)
         loadCancel_->cancel();
+    if (insideCancel_)
+        insideCancel_->cancel();
+    insideCancel_.reset();
+    openingInside_.reset();
+    failedInside_.reset();
+    // The archives opened inside the last file are forgotten; what still holds their folders
+    // lets them go with the next tree.
+    levels_ = ArchiveLevels();
     archiveURL_ = archive;
     updateBadge();
     view_->setNavigationEnabled(false, false);
@@ -150,6 +169,12 @@ void PreviewViewController::setDisplay(Display display)
 
 void PreviewViewController::updateBadge()
 {
+    // Inside an archive opened in the archive, the badge stands for that archive and leads to
+    // its top; the path bar starts with the file.
+    if (const ArchiveLevels::LevelRef level = currentLevel(); level && level->depth > 0) {
+        view_->setBadge(formatName(level->archive.format), QString::fromStdString(level->archive.name));
+        return;
+    }
     if (!archiveURL_) {
         view_->setBadgeToolTip(QString());
         return;
@@ -204,16 +229,16 @@ void PreviewViewController::applyLoadResult(const std::filesystem::path& archive
     loadCancel_.reset();
     const auto& loaded = std::get<ArchiveLoader::LoadedArchive>(result);
     sorter_.adoptNameOrder(loaded.root, loaded.rootRisesByNumbers, loaded.rootNameKeys);
-    applyLoadedTree(loaded.root);
+    applyLoadedTree(loaded);
 }
 
-void PreviewViewController::applyLoadedTree(const NodeRef& tree)
+void PreviewViewController::applyLoadedTree(const ArchiveLoader::LoadedArchive& loaded)
 {
     setDisplay(Display::browsing);
     applyPreviewLayout();
     // The rows still point into the old tree until showFolder replaces them.
     const NodeRef previous = history_.current();
-    root_ = tree;
+    root_ = levels_.restart(loaded.archive, loaded.root);
     history_.restart(root_);
     showFolder(root_);
     view_->focusTable();
@@ -234,6 +259,10 @@ void PreviewViewController::viewWillDisappear()
         qCInfo(lcPreview) << "Preview closing: cancelling archive read";
         loadCancel_->cancel();
     }
+    if (insideCancel_) {
+        qCInfo(lcPreview) << "Preview closing: cancelling the archive opened inside";
+        insideCancel_->cancel();
+    }
     // The picture pane's read would otherwise go on decoding for a preview nobody sees.
     view_->cancelPaneLoad();
 }
@@ -243,6 +272,10 @@ void PreviewViewController::viewWillDisappear()
 void PreviewViewController::showFolder(const NodeRef& folder)
 {
     history_.setCurrent(folder);
+    // Back and forward cross from one archive into another: the rows, the status line, the
+    // pane and the requests go to the archive of the folder shown.
+    if (const NodeRef root = ArchiveLevels::rootOf(levels_.levelOf(folder.get())))
+        root_ = root;
     const bool hadSelection = view_->hasSelection();
     // A reset drops the selection without a signal; a selection that was there is reported
     // as cleared like any other change.
@@ -259,25 +292,32 @@ void PreviewViewController::showFolder(const NodeRef& folder)
 
 void PreviewViewController::navigateTo(const NodeRef& folder)
 {
+    leaveInside();
     if (history_.navigate(folder))
         showFolder(folder);
 }
 
 void PreviewViewController::goBack()
 {
+    // Back from an archive being opened, or from its error, is the folder it was opened in.
+    if (leaveInside())
+        return;
     if (const NodeRef target = history_.stepBack())
         showFolder(target);
 }
 
 void PreviewViewController::goForward()
 {
+    leaveInside();
     if (const NodeRef target = history_.stepForward())
         showFolder(target);
 }
 
 void PreviewViewController::goToEnclosingFolder()
 {
-    if (const NodeRef parent = history_.enclosingFolder())
+    if (leaveInside())
+        return;
+    if (const NodeRef parent = levels_.enclosingFolder(history_.current()))
         navigateTo(parent);
 }
 
@@ -311,28 +351,150 @@ void PreviewViewController::pathClicked(int item)
 {
     if (item < 0 || item >= view_->pathItemCount())
         return;
-    // The last item is the current folder, where navigateTo does nothing.
-    if (const NodeRef target = history_.pathTarget(item))
-        navigateTo(target);
+    // The last item is the current folder, where navigateTo does nothing; while an archive
+    // is being opened it is that archive, which leads nowhere yet.
+    const std::vector<ArchiveLevels::PathStep> steps = pathSteps();
+    if (std::size_t(item) < steps.size() && steps[std::size_t(item)].target)
+        navigateTo(steps[std::size_t(item)].target);
 }
 
 void PreviewViewController::rootClicked() { navigateTo(root_); }
+
+// MARK: - Archives inside the archive
+
+bool PreviewViewController::canOpenInside(const ArchiveNode& node)
+{
+    return !node.isDirectory() && ArchiveFormat::isArchiveName(std::string(node.name()));
+}
+
+ArchiveLevels::LevelRef PreviewViewController::currentLevel() const { return levels_.levelOf(history_.current().get()); }
+
+const std::filesystem::path& PreviewViewController::privateFolder()
+{
+    if (!privateFolder_)
+        privateFolder_ = std::make_unique<ScratchFolder>(ScratchFolder::makeDesktopParent(), previewCopiesPrefix);
+    return privateFolder_->path();
+}
+
+void PreviewViewController::openInside()
+{
+    const ArchiveNode* node = view_->activatedNode();
+    if (node && !node->isDirectory())
+        openInside(refTo(node));
+}
+
+void PreviewViewController::openInside(const NodeRef& member)
+{
+    const ArchiveLevels::LevelRef level = levels_.levelOf(member.get());
+    if (!level || !member || member->isDirectory() || display_ != Display::browsing)
+        return;
+    leaveInside();
+    std::filesystem::path folder;
+    try {
+        folder = privateFolder();
+    } catch (...) {
+        failedInside_ = member;
+        const ErrorDisplay display = ErrorDisplay::forInnerArchive(std::current_exception(), QString::fromStdString(std::string(member->name())));
+        view_->showError(templateIcon(display.iconName).value_or(TemplateIcon()), display.title, display.message);
+        setDisplay(Display::failed);
+        updateNavigationBar();
+        return;
+    }
+    auto flag = std::make_shared<CancellationFlag>();
+    insideCancel_ = flag;
+    openingInside_ = member;
+    // The table goes for the spinner: what it listed stays the current folder, where back
+    // and Escape return to.
+    if (view_->tableHasFocus())
+        setFocus();
+    view_->cancelPaneLoad();
+    setDisplay(Display::loading);
+    updateNavigationBar();
+    QPointer<PreviewViewController> weakSelf(this);
+    ArchiveLoader::startInside(QCoreApplication::instance(), levels_.chainTo(level), member, folder, flag, sorter_.locale(),
+                               [weakSelf, flag, member](const ArchiveLoader::Result& result) {
+                                   if (weakSelf)
+                                       weakSelf->applyInsideResult(flag, member, result);
+                               });
+}
+
+void PreviewViewController::applyInsideResult(const CancellationFlagRef& flag, const NodeRef& member, const ArchiveLoader::Result& result)
+{
+    // One that was left, or replaced by another, is dropped with whatever it wrote.
+    if (flag != insideCancel_ || flag->isCancelled())
+        return;
+    insideCancel_.reset();
+    openingInside_.reset();
+    if (const auto* error = std::get_if<std::exception_ptr>(&result)) {
+        failedInside_ = member;
+        const ErrorDisplay display = ErrorDisplay::forInnerArchive(*error, QString::fromStdString(std::string(member->name())));
+        if (const auto* failure = errorOf<LibArchiveError>(*error); failure && failure->code() == LibArchiveError::Code::failed)
+            qCCritical(lcPreview, "Archive read failed inside the archive: %s", failure->raw().c_str());
+        view_->showError(templateIcon(display.iconName).value_or(TemplateIcon()), display.title, display.message);
+        setDisplay(Display::failed);
+        updateNavigationBar();
+        return;
+    }
+    const auto& loaded = std::get<ArchiveLoader::LoadedArchive>(result);
+    sorter_.adoptNameOrder(loaded.root, loaded.rootRisesByNumbers, loaded.rootNameKeys);
+    const NodeRef innerRoot = levels_.enter(loaded.archive, loaded.root, member);
+    setDisplay(Display::browsing);
+    applyPreviewLayout();
+    navigateTo(innerRoot);
+    view_->focusTable();
+}
+
+bool PreviewViewController::leaveInside()
+{
+    if (!openingInside_ && !failedInside_)
+        return false;
+    if (insideCancel_)
+        insideCancel_->cancel();
+    insideCancel_.reset();
+    openingInside_.reset();
+    failedInside_.reset();
+    setDisplay(Display::browsing);
+    applyPreviewLayout();
+    showFolder(history_.current());
+    view_->focusTable();
+    return true;
+}
+
+bool PreviewViewController::cancelCurrentWork() { return openingInside_ && leaveInside(); }
+
+// Folders, and inside an archive opened in the archive every archive on the way, which shows
+// with its own icon; an archive being opened, or failed to open, comes last.
+std::vector<ArchiveLevels::PathStep> PreviewViewController::pathSteps() const
+{
+    std::vector<ArchiveLevels::PathStep> steps = levels_.pathTo(history_.current());
+    const NodeRef& pending = openingInside_ ? openingInside_ : failedInside_;
+    if (pending) {
+        // As it will read once the archive is open: from the file down.
+        if (const ArchiveLevels::LevelRef level = currentLevel(); level && level->depth == 0)
+            steps.insert(steps.begin(), {level->archive.name, root_, {}, true});
+        steps.push_back({std::string(pending->name()), {}, pending, true});
+    }
+    return steps;
+}
 
 void PreviewViewController::updateNavigationBar()
 {
     if (!history_.current())
         return;
-    view_->setNavigationEnabled(!history_.backStack().empty(), !history_.forwardStack().empty());
+    const NodeRef& pending = openingInside_ ? openingInside_ : failedInside_;
+    view_->setNavigationEnabled(!history_.backStack().empty() || pending, !history_.forwardStack().empty() && !pending);
     updateBadge();
 
-    const std::vector<const ArchiveNode*> chain = history_.path();
-
+    const std::vector<ArchiveLevels::PathStep> steps = pathSteps();
     const QIcon folderIcon = kinds_.iconFor(QString(), true);
     QVector<PathBar::Item> pathItems;
-    pathItems.reserve(qsizetype(chain.size()));
-    for (std::size_t i = 0; i < chain.size(); ++i) {
-        const bool last = i + 1 == chain.size();
-        pathItems.push_back({nameOf(*chain[i]), folderIcon, Fonts::systemSizeDelta(1, last ? QFont::Bold : QFont::Normal),
+    pathItems.reserve(qsizetype(steps.size()));
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const bool last = i + 1 == steps.size();
+        const QIcon icon = steps[i].member ? kinds_.iconFor(*steps[i].member)
+                           : steps[i].isArchive ? kinds_.iconFor(QString::fromUtf8(nameExtension(steps[i].name)).toLower(), false)
+                                                : folderIcon;
+        pathItems.push_back({QString::fromStdString(steps[i].name), icon, Fonts::systemSizeDelta(1, last ? QFont::Bold : QFont::Normal),
                              last ? Colors::Role::label : Colors::Role::secondaryLabel});
     }
     view_->setPath(pathItems);
@@ -372,7 +534,10 @@ void PreviewViewController::updateStatusLine()
         return;
     const FolderTotals totals{root_->totalSize(), root_->fileCount(), root_->folderCount(), root_->compressedSize(),
                               root_->containsEncrypted()};
-    const std::uint64_t compressed = StatusLineText::compressedSize(root_->compressedSize(), archiveURL_);
+    const ArchiveLevels::LevelRef level = currentLevel();
+    const std::uint64_t compressed = level && level->depth > 0
+                                         ? (level->archive.format.isZip() ? root_->compressedSize() : level->archive.size)
+                                         : StatusLineText::compressedSize(root_->compressedSize(), archiveURL_);
     view_->setStatus(StatusLineText::summary(totals, compressed, percentFormatter_), root_->containsEncrypted());
 }
 
@@ -432,7 +597,10 @@ void PreviewViewController::refreshPreview()
     std::vector<NodeRef> selection;
     for (const ArchiveNode* node : view_->selectedNodes())
         selection.push_back(refTo(node));
-    view_->showInPane(selection, *archiveURL_);
+    if (const ArchiveLevels::LevelRef level = currentLevel())
+        view_->showInPane(selection, level->archive);
+    else
+        view_->showInPane(selection, *archiveURL_);
 }
 
 // MARK: - Welcome hint and read prompt
@@ -465,12 +633,61 @@ void PreviewViewController::requestExtraction(const QStringList& items)
 {
     if (!archiveURL_)
         return;
-    const QString path = pathToQString(std::filesystem::absolute(*archiveURL_));
+    if (const ArchiveLevels::LevelRef level = currentLevel(); level && level->depth > 0) {
+        handOffFromInside(level, items);
+        return;
+    }
+    sendExtraction(std::filesystem::absolute(*archiveURL_), items, {});
+}
+
+void PreviewViewController::sendExtraction(const std::filesystem::path& archive, const QStringList& items,
+                                           std::shared_ptr<const void> keepUntilAnswered)
+{
     QPointer<PreviewViewController> weakSelf(this);
-    requester_.requestExtraction(path, items, this, [weakSelf](ExtractionRequester::Failure failure) {
-        if (weakSelf)
-            weakSelf->showExtractionUnavailable(failure, weakSelf->requester_.hasBus());
-    });
+    requester_.requestExtraction(
+        pathToQString(archive), items, this,
+        [weakSelf](ExtractionRequester::Failure failure) {
+            if (weakSelf)
+                weakSelf->showExtractionUnavailable(failure, weakSelf->requester_.hasBus());
+        },
+        std::move(keepUntilAnswered));
+}
+
+// The application reads files, not windows of them nor our copies, which go when we close: an
+// archive opened inside the archive is handed over as a file of its own in the private
+// folder, which the application takes over before the agent answers, and which goes with
+// the answer when it did not.
+void PreviewViewController::handOffFromInside(const ArchiveLevels::LevelRef& level, const QStringList& items)
+{
+    std::filesystem::path folder;
+    try {
+        folder = privateFolder();
+    } catch (const std::exception&) {
+        showExtractionUnavailable(ExtractionRequester::Failure::handOffRefused, requester_.hasBus());
+        return;
+    }
+    using Written = std::variant<NestedArchive, std::exception_ptr>;
+    QPointer<PreviewViewController> weakSelf(this);
+    runOnPool(
+        ArchiveLoader::readerPool(), this,
+        [archive = level->archive, folder]() -> Written {
+            try {
+                return writtenOut(archive, folder);
+            } catch (...) {
+                return std::current_exception();
+            }
+        },
+        [weakSelf, items, name = QString::fromStdString(level->archive.name)](const Written& written) {
+            if (!weakSelf)
+                return;
+            if (const auto* error = std::get_if<std::exception_ptr>(&written)) {
+                const ErrorDisplay display = ErrorDisplay::forInnerArchive(*error, name);
+                weakSelf->view_->setStatusWarning(display.message.isEmpty() ? display.title : display.message);
+                return;
+            }
+            const NestedArchive& copy = std::get<NestedArchive>(written);
+            weakSelf->sendExtraction(copy.writtenFile(), items, copy.copy);
+        });
 }
 
 void PreviewViewController::extractClicked() { requestExtraction({}); }

@@ -2,6 +2,7 @@
 
 #include "ArchiveCore/ArchiveNode.h"
 #include "ArchiveCore/CancellationFlag.h"
+#include "CorvalePreview/ArchiveLevels.h"
 #include "CorvalePreview/ArchiveLoader.h"
 #include "CorvalePreview/BrowserTableModel.h"
 #include "CorvalePreview/ChildSorter.h"
@@ -14,12 +15,14 @@
 #include "Platform/Core/DateFormatter.h"
 #include "Platform/Core/PercentFormatter.h"
 #include "Platform/Gui/FinderListStyle.h"
+#include "Extraction/ScratchFolder.h"
 
 #include <QWidget>
 
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -48,6 +51,7 @@ public:
     QSize preferredContentSize() const override { return preferredSize; }
     void preparePreviewOfFileAtURL(const QUrl& url, CompletionHandler completionHandler) override;
     void viewWillDisappear() override;
+    bool cancelCurrentWork() override;
 
     // The load pipeline.
     void beginReading(const std::filesystem::path& archive);
@@ -65,6 +69,18 @@ public:
     void openSelected();
     void pathClicked(int item);
     void rootClicked();
+
+    // Archives inside the archive: "Open Inside" on the selected member, or on any file of an
+    // open level, opens it as a folder of the same browser, one level deeper.
+    void openInside();
+    void openInside(const NodeRef& member);
+    // Whether "Open Inside" is offered for a node: a file whose name says it is an archive.
+    static bool canOpenInside(const ArchiveNode& node);
+    // The level of the folder shown: the file's, or an archive's inside it.
+    ArchiveLevels::LevelRef currentLevel() const;
+    const ArchiveLevels& levels() const { return levels_; }
+    // The member being opened inside, while it is.
+    const NodeRef& openingInside() const { return openingInside_; }
 
     // The table.
     std::vector<const ArchiveNode*> sortedChildren(const NodeRef& folder);
@@ -123,14 +139,29 @@ private:
     void resetForRequest(const std::filesystem::path& archive);
     void setDisplay(Display display);
     void applyLoadResult(const std::filesystem::path& archive, const CancellationFlagRef& flag, const ArchiveLoader::Result& result);
-    void applyLoadedTree(const NodeRef& tree);
+    void applyLoadedTree(const ArchiveLoader::LoadedArchive& loaded);
+    void applyInsideResult(const CancellationFlagRef& flag, const NodeRef& member, const ArchiveLoader::Result& result);
+    // Stops an "Open Inside" on its way and shows the folder it started from; false when
+    // there was none. An error shown for one goes the same way.
+    bool leaveInside();
+    const std::filesystem::path& privateFolder();
+    std::vector<ArchiveLevels::PathStep> pathSteps() const;
+    void handOffFromInside(const ArchiveLevels::LevelRef& level, const QStringList& items);
     NodeRef refTo(const ArchiveNode* node) const { return shareNode(root_, node); }
     void requestExtraction(const QStringList& items);
+    void sendExtraction(const std::filesystem::path& archive, const QStringList& items, std::shared_ptr<const void> keepUntilAnswered);
     void updateBadge();
 
     std::optional<std::filesystem::path> archiveURL_;
-    NodeRef root_;
+    NodeRef root_;  // the current level's root
     FolderHistory history_;
+    ArchiveLevels levels_;
+    // The copies of archives opened inside the archive, made at the first that needs one.
+    std::unique_ptr<ScratchFolder> privateFolder_;
+    CancellationFlagRef insideCancel_;
+    NodeRef openingInside_;
+    // The member whose opening failed, while its error shows; back leaves it.
+    NodeRef failedInside_;
 
     PreviewView* view_ = nullptr;
     BrowserTableModel* model_ = nullptr;

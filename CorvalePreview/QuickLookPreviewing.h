@@ -23,6 +23,10 @@ public:
     virtual QSize preferredContentSize() const = 0;
     virtual void preparePreviewOfFileAtURL(const QUrl& url, CompletionHandler completionHandler) = 0;
     virtual void viewWillDisappear() = 0;
+    // Escape first stops what the preview is busy with, when it is busy with something that
+    // Escape stops (opening an archive inside the archive); true when it stopped something,
+    // and the host then keeps its window open.
+    virtual bool cancelCurrentWork() { return false; }
 };
 
 // The plug-in's one service: making the principal view controller.

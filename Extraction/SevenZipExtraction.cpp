@@ -6,6 +6,7 @@
 #include "Extraction/EntryTargets.h"
 #include "Extraction/ExtractedLinks.h"
 #include "Extraction/FileSystemOps.h"
+#include "Extraction/ScratchFolder.h"
 
 #include <algorithm>
 #include <archive.h>
@@ -27,51 +28,6 @@ namespace {
 using Components = EntryTargets::Components;
 
 constexpr std::string_view stagingPrefix = ".corvale-7z-";
-
-// A process with this id still runs (or belongs to someone else, which we cannot know more of).
-bool isRunning(pid_t process) { return ::kill(process, 0) == 0 || errno == EPERM; }
-
-// Staging folders that a run killed outright (SIGKILL, a crash, a power cut) left in the
-// folder: each is named after the process that made it, and goes once that one is gone.
-void removeStaleStagingFolders(const std::filesystem::path& parent) noexcept
-{
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(parent, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(stagingPrefix, 0) != 0)
-            continue;
-        const std::string owner = name.substr(stagingPrefix.size(), name.find('-', stagingPrefix.size()) - stagingPrefix.size());
-        char* rest = nullptr;
-        const long process = std::strtol(owner.c_str(), &rest, 10);
-        if (owner.empty() || *rest != '\0' || process <= 0 || process == ::getpid() || isRunning(static_cast<pid_t>(process)))
-            continue;
-        struct stat info;
-        if (::lstat(it->path().c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
-            removeTree(it->path());
-    }
-}
-
-// The private folder the tool unpacks into, gone on every way out that lets us run code, and
-// at the next run after one that does not. Hidden, and only ours (mkdtemp makes it 0700), so
-// nobody sees or touches a file before it is in place.
-class StagingFolder {
-public:
-    explicit StagingFolder(const std::filesystem::path& parent)
-    {
-        removeStaleStagingFolders(parent);
-        std::string pattern = (parent / (std::string(stagingPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
-        if (!::mkdtemp(pattern.data()))
-            throwFileError(parent);
-        path_ = pattern;
-    }
-    ~StagingFolder() { removeTree(path_); }
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The umask, which our own writer's files are created under. Read from /proc, since
 // umask() can only be read by changing it, for every thread at once.
@@ -148,7 +104,9 @@ public:
             return 0;
         const std::vector<ArchiveEntry> entries = tool_.list(archive_, password_);
         indexListing(entries);
-        StagingFolder staging(stagingParent_);
+        // Hidden, and only ours, so nobody sees or touches a file before it is in place; gone
+        // on every way out that lets us run code, and at the next run after one that does not.
+        ScratchFolder staging(stagingParent_, stagingPrefix);
         const ToolResult result = tool_.extract(archive_, namesFor(entries), staging.path(), password_);
         if (result.cancelled)
             throw LibArchiveError::cancelled();

@@ -47,13 +47,13 @@ std::optional<Refusal> refusalFor(const ArchiveNode& root, const std::string& it
 // is built only when the walk found nothing.
 int catZipMember(const std::string& archive, const std::string& item)
 {
-    const NodeRef root = buildTree(readZipDirectory(archive));
+    const NodeRef root = buildTree(readZipDirectory(std::filesystem::path(archive)));
     if (auto refusal = refusalFor(*root, item, archive))
         return reportFailure(refusal->title, refusal->message);
     const ArchiveEntry& entry = *root->descendant(item)->entry();
     if (!isReadableZipEntry(entry))
         throw ZipEntryError(ZipEntryError::Code::unsupported);
-    streamZipEntry(entry, archive, writeToStandardOutput);
+    streamZipEntry(entry, std::filesystem::path(archive), writeToStandardOutput);
     return exitSuccess;
 }
 

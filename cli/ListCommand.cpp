@@ -119,7 +119,7 @@ int runList(const std::vector<std::string>& arguments)
     OutputBuffer out(stdout);
     try {
         if (!parsed->passwordFromStandardInput && ArchiveFormat::of(parsed->archive).isZip()) {
-            const ZipDirectoryReader directory(parsed->archive);
+            const ZipDirectoryReader directory(std::filesystem::path(parsed->archive));
             writeListing(out, parsed->json, directory);
         } else {
             std::optional<std::vector<ArchiveEntry>> listed =

@@ -201,8 +201,12 @@ bool PreviewHost::handleKey(QKeyEvent* event)
     if (modifiers != Qt::NoModifier)
         return false;
     switch (event->key()) {
-    case Qt::Key_Space:
     case Qt::Key_Escape:
+        if (controller_ && controller_->cancelCurrentWork())
+            return true;
+        close();
+        return true;
+    case Qt::Key_Space:
         close();
         return true;
     case Qt::Key_Left:

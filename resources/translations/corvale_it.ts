@@ -71,6 +71,18 @@
         <source>“%1” is not a regular file.</source>
         <translation>“%1” non è un file regolare.</translation>
     </message>
+    <message>
+        <source>“%1” lies more than %2 archives deep. Extract it to look inside.</source>
+        <translation>“%1” si trova a più di %2 archivi di profondità. Estrailo per guardarci dentro.</translation>
+    </message>
+    <message>
+        <source>“%1” holds a copy of an archive it lies in; opening it would never end.</source>
+        <translation>“%1” contiene una copia di un archivio in cui si trova; aprirlo non finirebbe mai.</translation>
+    </message>
+    <message>
+        <source>There isn’t enough free space to open “%1”.</source>
+        <translation>Non c’è abbastanza spazio libero per aprire “%1”.</translation>
+    </message>
 </context>
 <context>
     <name>Controls</name>
@@ -403,6 +415,26 @@
     <message>
         <source>Corvale’s preview can show only files stored on this computer.</source>
         <translation>L’anteprima di Corvale può mostrare solo i file salvati su questo computer.</translation>
+    </message>
+    <message>
+        <source>Too many archives inside one another</source>
+        <translation>Troppi archivi uno dentro l’altro</translation>
+    </message>
+    <message>
+        <source>The archive contains itself</source>
+        <translation>L’archivio contiene se stesso</translation>
+    </message>
+    <message>
+        <source>Not enough space</source>
+        <translation>Spazio insufficiente</translation>
+    </message>
+    <message>
+        <source>In “%1”.</source>
+        <translation>In “%1”.</translation>
+    </message>
+    <message>
+        <source>In “%1”: %2</source>
+        <translation>In “%1”: %2</translation>
     </message>
 </context>
 <context>

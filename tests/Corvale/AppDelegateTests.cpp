@@ -5,9 +5,14 @@
 #include "Corvale/DestinationPanel.h"
 #include "Corvale/ExtractionRunner.h"
 #include "Corvale/PasswordPrompt.h"
+#include "ArchiveCore/ArchiveLister.h"
+#include "ArchiveCore/NestedArchive.h"
+#include "Extraction/ScratchFolder.h"
 #include "Platform/Core/HandOffURL.h"
+#include "tests/support/RuntimeFolder.h"
 #include "tests/support/ZipBuilder.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QTest>
@@ -91,6 +96,44 @@ TEST_F(AppDelegateTest, AHandOffLaunchShowsNoStartWindowAndQuitsAfterItsRun)
     panel->reject();
     ASSERT_TRUE(waitUntil([&] { return terminations == 1; })) << "cancelling ends the run, and the run ends the application";
     EXPECT_EQ(delegate->activeExtractions(), 0);
+}
+
+// The preview's private folder goes when it closes, long before the run below reads the copy
+// it handed over: the copy moves into the application's folder on arrival, is extracted from
+// there, and goes when its run ends.
+TEST_F(AppDelegateTest, ACopyHandedOverByThePreviewIsTakenOverReadAndRemovedAfterItsRun)
+{
+    const test::RuntimeFolderOverride runtime(scratch / "runtime");
+
+    ZipBuilder outer;
+    ZipBuilder inner;
+    inner.add("docs/readme.txt", "read me");
+    outer.add("Inner.zip", inner.build());
+    outer.write(scratch / "Outer.zip");
+    const std::filesystem::path parent = corvale::ScratchFolder::makeDesktopParent();
+    std::filesystem::path handed;
+    {
+        corvale::ScratchFolder previewFolder(parent, previewCopiesPrefix);
+        const std::vector<NestedArchive> chain{NestedArchive::ofFile(scratch / "Outer.zip")};
+        const NodeRef root = buildTree(listArchiveEntries(chain[0].bytes));
+        const NestedArchive opened = openNestedArchive(chain, *root->descendant("Inner.zip"), previewFolder.path());
+        const NestedArchive copy = writtenOut(opened, previewFolder.path());
+        handed = copy.writtenFile();
+        delegate->applicationDidFinishLaunching();
+        delegate->openURLs({handOff(handed)});
+        // What the preview holds goes now, as it would when the preview closes.
+    }
+    EXPECT_FALSE(std::filesystem::exists(handed));
+    DestinationPanel* panel = panelFor(handed);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->fileDialog()->directory().absolutePath(), QDir::homePath()) << "not the private folder";
+    choose(panel, folder("out"));
+    ASSERT_TRUE(waitUntil([&] { return terminations == 1; }));
+    EXPECT_TRUE(hasFile(scratch / "out" / "Inner" / "docs" / "readme.txt"));
+    std::size_t left = 0;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(parent))
+        left += item.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(left, 0u) << "the copy goes with its run";
 }
 
 TEST_F(AppDelegateTest, AUserLaunchStaysWhileItsWindowShowsAndQuitsAtTheEndOfARunOnceItIsClosed)

@@ -1,11 +1,14 @@
 // The agent client against a stand-in agent on a private session bus of its own.
 #include "tests/CorvalePreview/PreviewFixture.h"
 #include "tests/support/PrivateBus.h"
+#include "tests/support/RuntimeFolder.h"
 
 #include "Platform/Core/AgentProtocol.h"
 #include "Platform/Gui/Colors.h"
 
 #include <QDBusConnection>
+#include <cstdlib>
+#include <set>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -242,6 +245,65 @@ TEST_F(ExtractionRequestTest, AnEncryptedSevenZipListingIsPasswordProtectedAndCa
     ASSERT_TRUE(test::waitUntil([&] { return agent.calls.size() == 1; }));
     EXPECT_EQ(agent.calls.front().arguments().value(0).toString(), QString::fromStdString((scratch / "x.7z").string()));
     EXPECT_TRUE(itemsOf(agent.calls.front()).isEmpty());
+}
+
+// The application reads a file of its own, not a window of ours nor a copy that goes when
+// the preview moves on: inside an archive opened in the archive, a request names a file
+// written for it in the private folder, which stays until the agent has answered.
+TEST_F(ExtractionRequestTest, InsideAnArchiveInTheArchiveTheRequestNamesAFileWrittenForItUntilTheAnswer)
+{
+    const test::RuntimeFolderOverride runtime(scratch / "runtime");
+
+    ZipBuilder inner;
+    inner.add("docs/readme.txt", "read me", 8);
+    inner.add("top.txt", "top");
+    const std::string innerBytes = inner.build();
+    ZipBuilder outer;
+    outer.add("Stored.zip", innerBytes);
+    outer.add("Packed.zip", innerBytes, 8);
+    makeController();
+    controller->extractionRequester().setBus(client);
+    open(writeZip("nest.zip", outer));
+    startAgent(FakeAgent::Answer::later);
+    for (const std::string member : {"Stored.zip", "Packed.zip"}) {
+        SCOPED_TRACE(member);
+        // The file's top: the badge leads to the top of the archive shown.
+        if (controller->currentLevel()->depth > 0)
+            controller->pathClicked(0);
+        selectNamed({member});
+        controller->openInside();
+        ASSERT_TRUE(test::waitUntil([&] { return controller->display() == PreviewViewController::Display::browsing && controller->currentLevel()->depth == 1; }));
+        const std::filesystem::path ownCopy = controller->currentLevel()->archive.writtenFile();
+        controller->navigateTo(shareNode(controller->root(), controller->root()->child("docs")));
+        selectNamed({"readme.txt"});
+        agent.calls.clear();
+        agent.pending.clear();
+        controller->extractSelectedClicked();
+        controller->extractClicked();
+        ASSERT_TRUE(test::waitUntil([&] { return agent.pending.size() == 2; }));
+        std::vector<std::filesystem::path> handed;
+        for (const QDBusMessage& call : agent.pending) {
+            handed.push_back(call.arguments().value(0).toString().toStdString());
+            EXPECT_TRUE(handed.back().string().starts_with((scratch / "runtime" / "corvale").string())) << handed.back();
+            EXPECT_EQ(handed.back().filename(), member);
+            EXPECT_NE(handed.back(), ownCopy) << "a file of its own, which the application may take away";
+            EXPECT_EQ(test::readFile(handed.back()), innerBytes);
+        }
+        EXPECT_NE(handed[0], handed[1]);
+        // Each is written on its own, so they may arrive in either order.
+        std::set<QStringList> items{itemsOf(agent.pending[0]), itemsOf(agent.pending[1])};
+        EXPECT_EQ(items, (std::set<QStringList>{QStringList{"docs/readme.txt"}, QStringList{}}));
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(std::filesystem::exists(handed[0])) << "kept until the answer";
+        for (const QDBusMessage& call : agent.pending)
+            service.send(call.createReply(true));
+        ASSERT_TRUE(test::waitUntil([&] { return !std::filesystem::exists(handed[0]) && !std::filesystem::exists(handed[1]); }))
+            << "nobody took them over: they go after the answer";
+        if (!ownCopy.empty()) {
+            EXPECT_TRUE(std::filesystem::exists(ownCopy)) << "the preview's own copy stays for browsing";
+        }
+    }
 }
 
 TEST_F(ExtractionRequestTest, NoArchiveMeansNoRequest)

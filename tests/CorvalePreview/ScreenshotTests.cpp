@@ -5,6 +5,7 @@
 #include "CorvalePreview/ImagePreviewPane.h"
 #include "tests/support/GuiFixtures.h"
 #include "tests/support/LibArchiveWriter.h"
+#include "tests/support/RuntimeFolder.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -94,6 +95,48 @@ TEST_F(ScreenshotTest, BrowsingWithThePaneClosedAndOpen)
     selectRows({0, 1});
     save(*controller, QStringLiteral("browsing-pane-open-subfolder"));
     controller->togglePreview();
+}
+
+TEST_F(ScreenshotTest, AcrossAnArchiveInsideTheArchive)
+{
+    const test::RuntimeFolderOverride runtime(scratch / "runtime");
+    ZipBuilder inner;
+    inner.add("docs/Guide.pdf", std::string(84000, 'g'), 8);
+    inner.add("docs/readme.txt", std::string(2300, 'r'), 8);
+    inner.add("docs/diagram.png", png({800, 500}, QColor(90, 160, 110)));
+    inner.add("bin/tool", std::string(30000, 'b'), 8);
+    test::writeArchive(scratch / "Outer.tar.gz", ArchiveLayout::tarGz,
+                       {ArchiveMember::file("dist/Inner.zip", inner.build()), ArchiveMember::file("dist/CHANGES", "changes"),
+                        ArchiveMember::file("README", "read me")});
+    makeController();
+    controller->show();
+    open(scratch / "Outer.tar.gz");
+    controller->promptConfirmed();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->display() == Display::browsing; }));
+    controller->navigateTo(shareNode(controller->root(), controller->root()->child("dist")));
+    selectRows({rowOf("Inner.zip")});
+    controller->openInside();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->display() == Display::browsing; }));
+    controller->navigateTo(shareNode(controller->root(), controller->root()->child("docs")));
+    selectRows({rowOf("diagram.png")});
+    save(*controller, QStringLiteral("inside-path-across-boundary"));
+
+    controller->togglePreview();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->view().previewPane()->display() == ImagePreviewPane::Display::picture; }));
+    save(*controller, QStringLiteral("inside-picture-pane"));
+    controller->togglePreview();
+
+    // A damaged archive inside, named in its failure.
+    test::writeArchive(scratch / "Bundle.tar.gz", ArchiveLayout::tarGz,
+                       {ArchiveMember::file("payload/Broken.zip", "no zip at all"), ArchiveMember::file("payload/notes.txt", "n")});
+    open(scratch / "Bundle.tar.gz");
+    controller->promptConfirmed();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->display() == Display::browsing; }));
+    controller->navigateTo(shareNode(controller->root(), controller->root()->child("payload")));
+    selectRows({rowOf("Broken.zip")});
+    controller->openInside();
+    ASSERT_TRUE(test::waitUntil([&] { return controller->display() == Display::failed; }));
+    save(*controller, QStringLiteral("inside-damaged-archive"));
 }
 
 TEST_F(ScreenshotTest, ErrorPromptAndWelcome)

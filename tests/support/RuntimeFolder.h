@@ -3,6 +3,8 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <optional>
 
 namespace corvale::test {
@@ -30,6 +32,33 @@ public:
 
 private:
     std::optional<ScratchFolder> folder_;
+};
+
+// XDG_RUNTIME_DIR names a folder of the test's own for as long as this lives, so that the
+// private folders the programs make there are the test's to look at and go with its scratch
+// folder; the value before comes back afterwards.
+class RuntimeFolderOverride {
+public:
+    explicit RuntimeFolderOverride(const std::filesystem::path& folder)
+    {
+        if (const char* given = std::getenv("XDG_RUNTIME_DIR"))
+            before_ = given;
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    ~RuntimeFolderOverride()
+    {
+        if (before_)
+            ::setenv("XDG_RUNTIME_DIR", before_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    RuntimeFolderOverride(const RuntimeFolderOverride&) = delete;
+    RuntimeFolderOverride& operator=(const RuntimeFolderOverride&) = delete;
+
+private:
+    std::optional<std::string> before_;
 };
 
 }  // namespace corvale::test
