@@ -477,11 +477,25 @@ private:
                         encrypted, copied);
     }
 
+    // Bytes decrypted with a wrong password that got past the check are noise: they may end
+    // short of the member's size, run past it or stall the decoder, which in a member without
+    // encryption would be damage.
+    static DataBlock nextBlock(MemberDataReader& data, bool encrypted)
+    {
+        try {
+            return data.next();
+        } catch (const LibArchiveError& error) {
+            if (!encrypted || error.code() != LibArchiveError::Code::failed)
+                throw;
+            throw encryptedDataFailure(error.raw());
+        }
+    }
+
     bool copyData(struct archive_entry* entry, const BlockWriter& write, bool encrypted, std::uint64_t& copied)
     {
         MemberDataReader data(*reader_, entry, cancellationOf(progress_));
         for (;;) {
-            const DataBlock block = data.next();
+            const DataBlock block = nextBlock(data, encrypted);
             if (block.result == ARCHIVE_EOF)
                 return true;
             const bool wrongBytes = isChecksumWarning(handle_, block.result);
