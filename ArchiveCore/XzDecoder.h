@@ -14,9 +14,11 @@ namespace corvale {
 class XzDecoder final : public StreamDecoder {
 public:
     static constexpr std::size_t blockSize = 65536;
-    // What the decoding threads may hold at once, beyond one thread's needs: every block in
-    // flight keeps its whole output until its turn comes.
-    static constexpr std::uint64_t threadingMemory = 256u << 20;
+    // What the decoding threads may hold at once: every block in flight keeps its input and
+    // its whole output until its turn comes. This keeps a listing within 64 MiB of one
+    // thread's; it fits one block of the 24 MiB that `xz -6 -T0` writes (so those gain
+    // nothing), and several of the smaller ones of lower presets.
+    static constexpr std::uint64_t threadingMemory = 64u << 20;
 
     XzDecoder(CompressedInput input, unsigned threads);
     ~XzDecoder() override;
