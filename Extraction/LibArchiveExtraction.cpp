@@ -87,8 +87,8 @@ void throwIfCancelled(const ExtractionProgress* progress)
 // Regular files are written by other threads while the reader decodes the next members.
 // Files up to this size are held in memory whole; larger ones go over in pieces, with at most
 // this much of one on its way.
-constexpr std::uint64_t heldFileLimit = 1u << 20;
-constexpr std::size_t streamedBytesLimit = 8u << 20;
+constexpr std::uint64_t heldFileLimit = 256u << 10;
+constexpr std::size_t streamedBytesLimit = 4u << 20;
 constexpr std::size_t writerThreadLimit = 4;
 
 unsigned writerThreads() { return static_cast<unsigned>(std::min(parallelThreadCount(), writerThreadLimit)); }
