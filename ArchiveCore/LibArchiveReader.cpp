@@ -1,10 +1,13 @@
 #include "ArchiveCore/LibArchiveReader.h"
 
+#include "ArchiveCore/SevenZipHeaderCheck.h"
+
 #include "ArchiveCore/DecodedNames.h"
 #include "ArchiveCore/LibArchiveSupport.h"
 #include "ArchiveCore/MemberNames.h"
 #include "ArchiveCore/MemberDataReader.h"
 #include "ArchiveCore/PathComponents.h"
+#include "ArchiveCore/SevenZipHeaderCheck.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -304,7 +307,7 @@ void streamArchiveEntry(const std::string& path, const std::filesystem::path& ar
 
 bool hasEncryptedEntries(const std::filesystem::path& path)
 {
-    if (!ArchiveFormat::of(path).canHoldEncryptedEntries())
+    if (!ArchiveFormat::of(path).canHoldEncryptedEntries() || sevenZipHoldsNoEncryption(path))
         return false;
     try {
         Utf8LocaleGuard locale;

@@ -1,6 +1,8 @@
 #include "ArchiveCore/XzDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 namespace corvale {
 
@@ -37,21 +39,78 @@ lzma_ret startDecoder(lzma_stream& stream, unsigned threads)
     return lzma_stream_decoder_mt(&stream, &options);
 }
 
-// Threads help only where the first block records its compressed size, as `xz -T` writes
-// it; a stream without sizes is decoded one block after another whatever the threads, and
-// the threaded decoder's hand-over between threads only costs time then.
-bool blocksCanBeShared(CompressedInput& input)
+// One of xz's variable-length integers, seven bits a byte, low bits first; none when it
+// runs past the bytes or past nine of them.
+std::optional<std::uint64_t> readNumber(std::span<const std::uint8_t> bytes, std::size_t& at)
+{
+    std::uint64_t value = 0;
+    for (int shift = 0; shift < 63 && at < bytes.size(); shift += 7) {
+        const std::uint8_t byte = bytes[at++];
+        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
+
+// What decoding one block of the stream on a thread of its own takes, by the first block's
+// header: its input and its whole output, held until its turn, and LZMA2's dictionary.
+// None when the header does not record both sizes (`xz -T1` output: its blocks go one after
+// another whatever the threads) or is not as `xz -T` writes it.
+std::optional<std::uint64_t> blockMemory(CompressedInput& input)
 {
     constexpr std::size_t streamHeader = 12;
     constexpr std::uint8_t compressedSizePresent = 0x40;
-    const std::span<const std::uint8_t> start = input.ahead(streamHeader + 2);
-    return start.size() >= streamHeader + 2 && start[streamHeader] != 0 && (start[streamHeader + 1] & compressedSizePresent) != 0;
+    constexpr std::uint8_t uncompressedSizePresent = 0x80;
+    constexpr std::uint64_t lzma2 = 0x21;
+    constexpr std::uint64_t slack = 1u << 20;
+    const std::span<const std::uint8_t> start = input.ahead(streamHeader + 1);
+    if (start.size() < streamHeader + 1 || start[streamHeader] == 0)
+        return std::nullopt;
+    const std::size_t headerSize = (static_cast<std::size_t>(start[streamHeader]) + 1) * 4;
+    const std::span<const std::uint8_t> header = input.ahead(streamHeader + headerSize).subspan(streamHeader);
+    if (header.size() < headerSize)
+        return std::nullopt;
+    const std::uint8_t flags = header[1];
+    if ((flags & compressedSizePresent) == 0 || (flags & uncompressedSizePresent) == 0)
+        return std::nullopt;
+    std::size_t at = 2;
+    const std::optional<std::uint64_t> compressed = readNumber(header, at);
+    const std::optional<std::uint64_t> uncompressed = readNumber(header, at);
+    // The last filter compresses; the ones before it (BCJ, delta) need next to nothing.
+    std::uint64_t dictionary = 0;  // none yet
+    for (int filter = 0; filter <= (flags & 0x03); ++filter) {
+        const std::optional<std::uint64_t> id = readNumber(header, at);
+        const std::optional<std::uint64_t> propertiesSize = readNumber(header, at);
+        if (!id || !propertiesSize || *propertiesSize > header.size() - at)
+            return std::nullopt;
+        dictionary = 0;
+        if (*id == lzma2 && *propertiesSize == 1 && header[at] <= 40)
+            dictionary = header[at] == 40 ? UINT32_MAX : std::uint64_t{2u | (header[at] & 1u)} << (header[at] / 2 + 11);
+        at += static_cast<std::size_t>(*propertiesSize);
+    }
+    if (!compressed || !uncompressed || dictionary == 0 || *compressed > XzDecoder::threadingMemory || *uncompressed > XzDecoder::threadingMemory)
+        return std::nullopt;
+    return *compressed + *uncompressed + dictionary + slack;
+}
+
+// Threads help only where two blocks or more can be in flight at once: with room for one,
+// the threaded decoder's hand-over between threads only costs time and memory.
+unsigned threadsFor(CompressedInput& input, unsigned threads)
+{
+    if (threads <= 1)
+        return 1;
+    const std::optional<std::uint64_t> perBlock = blockMemory(input);
+    if (!perBlock)
+        return 1;
+    const std::uint64_t fitting = XzDecoder::threadingMemory / *perBlock;
+    return fitting >= 2 ? static_cast<unsigned>(std::min<std::uint64_t>(threads, fitting)) : 1;
 }
 
 }  // namespace
 
 XzDecoder::XzDecoder(CompressedInput input, unsigned threads)
-    : input_(std::move(input)), started_(startDecoder(stream_, blocksCanBeShared(input_) ? threads : 1))
+    : input_(std::move(input)), started_(startDecoder(stream_, threadsFor(input_, threads)))
 {
 }
 

@@ -14,9 +14,12 @@ namespace corvale {
 class XzDecoder final : public StreamDecoder {
 public:
     static constexpr std::size_t blockSize = 65536;
-    // What the decoding threads may hold at once, beyond one thread's needs: every block in
-    // flight keeps its whole output until its turn comes.
-    static constexpr std::uint64_t threadingMemory = 256u << 20;
+    // What the decoding threads may hold at once: every block in flight keeps its input and
+    // its whole output until its turn comes. This keeps a listing, and an extraction with its
+    // writer threads, within 64 MiB of one thread's. The 24 MiB blocks that `xz -6 -T0`
+    // writes do not fit two at a time and go one after another on one thread; the smaller
+    // ones of lower presets go side by side.
+    static constexpr std::uint64_t threadingMemory = 48u << 20;
 
     XzDecoder(CompressedInput input, unsigned threads);
     ~XzDecoder() override;

@@ -13,8 +13,10 @@
 #include "Extraction/FileSystemOps.h"
 #include "Extraction/OrderedTaskPool.h"
 #include "Extraction/OutputFile.h"
+#include "Extraction/PieceQueue.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -82,9 +84,11 @@ void throwIfCancelled(const ExtractionProgress* progress)
         throw LibArchiveError::cancelled();
 }
 
-// Files up to this size are held in memory and written by other threads while the reader
-// decodes the next members.
-constexpr std::uint64_t heldFileLimit = 1u << 20;
+// Regular files are written by other threads while the reader decodes the next members.
+// Files up to this size are held in memory whole; larger ones go over in pieces, with at most
+// this much of one on its way.
+constexpr std::uint64_t heldFileLimit = 256u << 10;
+constexpr std::size_t streamedBytesLimit = 4u << 20;
 constexpr std::size_t writerThreadLimit = 4;
 
 unsigned writerThreads() { return static_cast<unsigned>(std::min(parallelThreadCount(), writerThreadLimit)); }
@@ -163,14 +167,17 @@ private:
         const unsigned type = fileTypeOf(entry);
         std::optional<Target> target = targets_.targetFor(components, type == AE_IFDIR);
         if (target && canHandOver(entry, type, *target)) {
-            handOver(entry, *target);
+            if (static_cast<std::uint64_t>(archive_entry_size(entry)) <= heldFileLimit)
+                handOver(entry, *target);
+            else
+                streamOver(entry, *target);
             return;
         }
         // Everything else may depend on what the writers have not written yet: a link to a
-        // file, a folder where a file was, the same path twice. A folder clear of them does
-        // not wait.
-        const bool clearFolder = target && type == AE_IFDIR && !pendingAtOrAbove(target->path);
-        if ((target && !clearFolder) || archive_entry_hardlink(entry))
+        // file, a folder where a file was, the same path twice. A folder or a new symbolic
+        // link clear of them does not wait.
+        const bool clear = target && (type == AE_IFDIR || isNewSymbolicLink(entry, type, target->path)) && !pendingAtOrAbove(target->path);
+        if ((target && !clear) || archive_entry_hardlink(entry))
             waitForWriters();
         if (!target) {
             refillLinkedFile(entry);
@@ -198,7 +205,7 @@ private:
     {
         if (!writers_.hasThreads() || type != AE_IFREG || archive_entry_hardlink(entry) || archive_entry_is_encrypted(entry))
             return false;
-        if (!archive_entry_size_is_set(entry) || archive_entry_size(entry) < 0 || static_cast<std::uint64_t>(archive_entry_size(entry)) > heldFileLimit)
+        if (!archive_entry_size_is_set(entry) || archive_entry_size(entry) < 0)
             return false;
         return links_.canWriteAt(target.path) && !pendingPaths_.count(target.path.native());
     }
@@ -242,6 +249,57 @@ private:
         });
     }
 
+    // A regular file too large to hold, read here and written by a writer thread as its
+    // pieces come; the walk goes on once the last piece is on its way. A read that fails part
+    // way leaves the file out, as one thread would.
+    void streamOver(struct archive_entry* entry, Target& target)
+    {
+        ensureFolder(target.path.parent_path());
+        if (!makeRoomForFile(target.path))
+            return;
+        const auto queue = std::make_shared<PieceQueue>(streamedBytesLimit);
+        const std::uint64_t size = static_cast<std::uint64_t>(archive_entry_size(entry));
+        const unsigned mode = creationMode(recordedPermissions(entry));
+        const std::optional<std::int64_t> modified = modificationOf(entry);
+        const OutputFile::Existing existing = targets_.existingPolicy(target);
+        const std::uint64_t step = position_;
+        pendingPaths_.insert(target.path.native());
+        auto writer = std::make_shared<PieceQueue::Writer>(queue);
+        writers_.submit(step, [this, step, path = target.path, writer, size, mode, modified, existing] {
+            PieceQueue& pieces = writer->queue();
+            OutputFile file(path, mode);
+            while (const std::optional<PieceQueue::Piece> piece = pieces.pop())
+                file.writeAt(piece->offset, piece->bytes.data(), piece->bytes.size());
+            if (!pieces.complete())
+                return;  // the read failed or the walk ended: the file goes with OutputFile
+            file.truncate(size);
+            if (modified)
+                file.setModificationTime(*modified);
+            file.commit(existing);
+            recordWritten(step, path, false);
+            if (progress_)
+                progress_->addEntry();
+        });
+        writer.reset();  // the task holds it now, or dropped it already
+        struct CloseOnUnwind {
+            PieceQueue& queue;
+            ~CloseOnUnwind() { queue.close(false); }
+        } closer{*queue};
+        bool writerGone = false;
+        const BlockWriter send = [&](std::uint64_t offset, const std::uint8_t* data, std::size_t count) {
+            if (!writerGone && !queue->push(offset, data, count))
+                writerGone = true;
+        };
+        std::uint64_t copied = 0;
+        if (!copyData(entry, send, false, copied))
+            return;
+        if (writerGone)
+            throw WritersFailed{};  // its failure, or an earlier one, is in the pool
+        targets_.fileWritten(target);
+        links_.fileWritten(target.path);
+        queue->close(true);
+    }
+
     // Whether a file on its way stands at this path or at one of the folders above it; a
     // path too deep to look through counts as one.
     bool pendingAtOrAbove(const std::filesystem::path& path) const
@@ -259,6 +317,16 @@ private:
             at = parent;
         }
         return true;
+    }
+
+    // A symbolic link for a path where nothing stands yet: making it depends on no file on
+    // its way, unless one stands above it.
+    bool isNewSymbolicLink(struct archive_entry* entry, unsigned type, const std::filesystem::path& path) const
+    {
+        if (type != AE_IFLNK || !writers_.hasThreads() || !targets_.wholeArchive() || archive_entry_is_encrypted(entry))
+            return false;
+        struct stat info;
+        return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
     }
 
     void waitForWriters()
@@ -348,6 +416,9 @@ private:
             ++skipped_;
             return;
         }
+        // Made while earlier files may still be on their way: a failure of one takes it away.
+        if (writers_.hasThreads())
+            recordWritten(position_, target, false);
         if (progress_)
             progress_->addEntry();
     }

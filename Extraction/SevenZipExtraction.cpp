@@ -3,6 +3,7 @@
 #include "ArchiveCore/ArchiveErrors.h"
 #include "ArchiveCore/LibArchiveSupport.h"
 #include "ArchiveCore/PathComponents.h"
+#include "ArchiveCore/SevenZipHeaderCheck.h"
 #include "Extraction/EntryTargets.h"
 #include "Extraction/ExtractedLinks.h"
 #include "Extraction/FileSystemOps.h"
@@ -295,7 +296,7 @@ std::int64_t extractWithSevenZip(const SevenZipTool& tool, const std::vector<std
 
 bool hasEncryptedListing(const std::filesystem::path& archive)
 {
-    if (!SevenZipTool::isSevenZipArchive(archive))
+    if (!SevenZipTool::isSevenZipArchive(archive) || sevenZipHoldsNoEncryption(archive))
         return false;
     try {
         Utf8LocaleGuard locale;

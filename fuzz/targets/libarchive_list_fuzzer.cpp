@@ -1,7 +1,8 @@
 // listArchive on arbitrary bytes under every name that changes how libarchive is set up
 // (raw streams, compressed tars, detected formats), then the tree of what it lists. A
 // listing either succeeds or fails with LibArchiveError; a set flag always wins. A stream
-// decoded inside libarchive's reads lists as one decoded ahead on a thread of its own.
+// decoded inside libarchive's reads lists as one decoded ahead on a thread of its own. A 7z
+// whose headers show no encryption lists no encrypted member and fails for no encryption.
 
 #include "fuzz/FuzzSupport.h"
 
@@ -9,6 +10,7 @@
 #include "ArchiveCore/ArchiveNode.h"
 #include "ArchiveCore/LibArchiveReader.h"
 #include "ArchiveCore/ParallelWork.h"
+#include "ArchiveCore/SevenZipHeaderCheck.h"
 
 using namespace corvale;
 
@@ -37,9 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string>& names = fuzz::archiveNames();
     const std::filesystem::path path = fuzz::writeNamedInput(names[data[0] % names.size()], data + 1, size - 1);
     const ArchiveFormat format = ArchiveFormat::of(path);
+    const bool knownUnencrypted = sevenZipBytesHoldNoEncryption({data + 1, size - 1});
+    fuzz::check(knownUnencrypted == sevenZipHoldsNoEncryption(path), "a 7z header check that depends on where the bytes are");
 
     try {
         const std::vector<ArchiveEntry> entries = listArchive(path, format);
+        for (const ArchiveEntry& entry : entries)
+            fuzz::check(!knownUnencrypted || !entry.isEncrypted, "an encrypted member in a 7z whose headers show no encryption");
         if (format.isRawStream())
             fuzz::check(entries.size() <= 1, "a raw stream with several members");
         for (const ArchiveEntry& entry : entries)
@@ -48,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const LibArchiveError& error) {
         fuzz::check(error.code() == LibArchiveError::Code::failed, "a listing without a flag that was not a plain failure");
         fuzz::check(error.problem() == classifyMessage(error.raw()), "a failure whose problem is not its text's");
+        fuzz::check(!knownUnencrypted || error.problem().kind() != ArchiveProblem::Kind::unsupportedEncryption,
+                    "a 7z whose headers show no encryption failing for encryption");
     }
 
     setParallelThreadCount(1);

@@ -93,6 +93,23 @@ std::vector<ArchiveMember> manyMembers()
     return members;
 }
 
+// Files too large to hold, which go to the writers in pieces, between small files and the
+// symbolic links to them, with a link and a file where a file already went.
+std::vector<ArchiveMember> largeMembers()
+{
+    std::vector<ArchiveMember> members{ArchiveMember::directory("big", someTime)};
+    for (int i = 0; i < 6; ++i) {
+        const std::string index = std::to_string(i);
+        members.push_back(ArchiveMember::file("big/s" + index, textLikeBytes(5000, i), someTime + i));
+        members.push_back(ArchiveMember::file("big/L" + index, textLikeBytes((1u << 20) + 300000u * static_cast<unsigned>(i) + 17u, 50 + i), someTime + i));
+        members.push_back(ArchiveMember::symlink("big/L" + index + ".link", "L" + index, someTime));
+    }
+    members.push_back(ArchiveMember::symlink("big/s0", "L0", someTime));
+    members.push_back(ArchiveMember::file("big/L2", "a small file where a large one went\n", someTime + 9));
+    members.push_back(ArchiveMember::file("after/last", textLikeBytes(3000, 99), someTime));
+    return members;
+}
+
 }  // namespace
 
 // Every archive comes out the same whichever decoder reads it and however many threads write,
@@ -109,6 +126,9 @@ TEST(WriterThreads, OneThreadOrManyLeaveTheSameTree)
     writeArchive(work / "clash.tar", "pax", "", clash);
     const std::string gz = gzipMembers(plain);
     const std::string xz = xzStreams(plain, {}, 256 << 10);
+    writeArchive(work / "large.tar", "pax", "", largeMembers());
+    const std::string largeGz = gzipMembers(readFile(work / "large.tar"));
+    const std::string largeXz = xzStreams(readFile(work / "large.tar"), {}, 1 << 20);
     const struct {
         const char* name;
         std::string fileName;
@@ -126,6 +146,14 @@ TEST(WriterThreads, OneThreadOrManyLeaveTheSameTree)
         // by other threads, and go again.
         {"a write fails part-way", "a.tar.gz", gz, {}, 20000},
         {"a write fails part-way in selected items", "a.tar.xz", xz, {"set3", "set5"}, 20000},
+        {"large files", "large.tar.gz", largeGz, {}},
+        {"selected large files", "large.tar.xz", largeXz, {"big/L3", "big/s4", "big/L2"}},
+        {"gzip cut inside a large file", "large-cut.tar.gz", largeGz.substr(0, largeGz.size() * 11 / 20), {}},
+        {"xz damaged inside a large file", "large-bad.tar.xz", largeXz.substr(0, largeXz.size() / 2) + "damage" + largeXz.substr(largeXz.size() / 2 + 6), {}},
+        // A large file fails part-way while small files and links after it are on their way.
+        {"a write fails inside a large file", "large.tar.gz", largeGz, {}, 1600000},
+        // A small file fails while a large one after it goes over in pieces.
+        {"a small write fails before a large file", "large.tar.gz", largeGz, {}, 4000},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
