@@ -65,7 +65,7 @@ double cliListOnce(const QString& cli, const QString& archive)
 // Runs the event loop until the controller lists the archive or gives up; false when it failed.
 // The loop sleeps between events, as the application's does: polling without sleep kept a
 // processor busy and slowed the read's own threads by up to half.
-bool waitUntilBrowsing(const PreviewViewController& controller)
+bool waitUntilBrowsing(PreviewViewController& controller)
 {
     QEventLoop loop;
     QTimer check;
@@ -73,6 +73,9 @@ bool waitUntilBrowsing(const PreviewViewController& controller)
     check.setInterval(1);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
         const auto display = controller.display();
+        // Archives that are not ZIPs ask first; the click that answers is part of a user's wait.
+        if (display == PreviewViewController::Display::prompt)
+            controller.promptConfirmed();
         if (display == PreviewViewController::Display::browsing || display == PreviewViewController::Display::failed)
             loop.quit();
     });
