@@ -1,5 +1,6 @@
 #include "CorvalePreview/DraggedRows.h"
 
+#include "CorvalePreview/ArchiveLoader.h"
 #include "Extraction/ScratchFolder.h"
 #include "Platform/Core/PathConversion.h"
 
@@ -11,7 +12,8 @@ namespace corvale {
 DraggedRows::DraggedRows(const std::filesystem::path& archive, std::vector<std::string> items, std::shared_ptr<ScratchFolder> privateFolder)
     : flag_(std::make_shared<CancellationFlag>())
 {
-    write_ = QtConcurrent::run([archive, items = std::move(items), privateFolder = std::move(privateFolder), flag = flag_] {
+    // The archive reads' threads: the write is one of them.
+    write_ = QtConcurrent::run(ArchiveLoader::readerPool(), [archive, items = std::move(items), privateFolder = std::move(privateFolder), flag = flag_] {
         return ScratchExtraction::run(archive, items, privateFolder->path(), flag);
     });
 }
@@ -22,8 +24,6 @@ DraggedRows::~DraggedRows() = default;
 QStringList DraggedRows::formats() const { return {QString::fromLatin1(uriListType)}; }
 
 bool DraggedRows::hasFormat(const QString& mimeType) const { return mimeType == QLatin1String(uriListType); }
-
-void DraggedRows::cancel() { flag_->cancel(); }
 
 QVariant DraggedRows::retrieveData(const QString& mimeType, QMetaType) const
 {

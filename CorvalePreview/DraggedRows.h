@@ -31,10 +31,10 @@ public:
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 
-    // The drag ended without a drop: the write stops.
-    void cancel();
-    // The write, for the reports once the drag has ended; it may outlive the drag.
+    // The write, for the reports once the drag has ended, and its flag, which stops it when
+    // nothing was dropped. Both may outlive the drag and its data.
     QFuture<ScratchExtraction::Result> write() const { return write_; }
+    const CancellationFlagRef& cancellation() const { return flag_; }
 
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;

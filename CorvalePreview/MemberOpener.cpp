@@ -1,5 +1,7 @@
 #include "CorvalePreview/MemberOpener.h"
 
+#include "CorvalePreview/ArchiveLoader.h"
+#include "CorvalePreview/NodeName.h"
 #include "Extraction/ScratchFolder.h"
 #include "Platform/Core/Logging.h"
 #include "Platform/Core/PathConversion.h"
@@ -19,11 +21,12 @@ MemberOpener::MemberOpener(QObject* parent)
 
 MemberOpener::~MemberOpener() { cancel(); }
 
+bool MemberOpener::canOpen(const ArchiveNode& node) { return !node.isDirectory() && node.entry() && !node.entry()->isSymlink; }
+
 void MemberOpener::open(const std::filesystem::path& archive, const NodeRef& file, std::shared_ptr<ScratchFolder> privateFolder)
 {
     cancel();
-    const std::string_view name = file->name();
-    name_ = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    name_ = nameOf(*file);
     if (file->entry() && file->entry()->isEncrypted) {
         emit finished(ScratchExtraction::Outcome::passwordRequired, name_, {}, QString());
         return;
@@ -33,7 +36,7 @@ void MemberOpener::open(const std::filesystem::path& archive, const NodeRef& fil
     spinnerTimer_.start();
     const std::vector<std::string> items{file->itemPath()};
     const QString shownName = name_;
-    runOnPool(this, [archive, items, privateFolder = std::move(privateFolder), flag] { return ScratchExtraction::run(archive, items, privateFolder->path(), flag); },
+    runOnPool(ArchiveLoader::readerPool(), this, [archive, items, privateFolder = std::move(privateFolder), flag] { return ScratchExtraction::run(archive, items, privateFolder->path(), flag); },
               [this, flag, shownName](const ScratchExtraction::Result& result) { apply(flag, shownName, result); });
 }
 

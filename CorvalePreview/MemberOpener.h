@@ -32,6 +32,10 @@ public:
     explicit MemberOpener(QObject* parent = nullptr);
     ~MemberOpener() override;
 
+    // A file that can be written out on its own: no folder, no link (whose target is not
+    // there to open).
+    static bool canOpen(const ArchiveNode& node);
+
     // QDesktopServices::openUrl unless told otherwise.
     void setLaunch(Launch launch) { launch_ = std::move(launch); }
 

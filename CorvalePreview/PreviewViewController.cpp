@@ -4,6 +4,7 @@
 #include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/FailureDescription.h"
 #include "ArchiveCore/PathComponents.h"
+#include "CorvalePreview/DraggedRows.h"
 #include "CorvalePreview/ErrorDisplay.h"
 #include "CorvalePreview/FormatName.h"
 #include "CorvalePreview/NodeName.h"
@@ -11,6 +12,7 @@
 #include "CorvalePreview/PreviewText.h"
 #include "CorvalePreview/PreviewView.h"
 #include "CorvalePreview/StatusLineText.h"
+#include "Extraction/ScratchFolder.h"
 #include "Platform/Core/Logging.h"
 #include "Platform/Core/PoolTask.h"
 #include "Platform/Core/PathConversion.h"
@@ -21,6 +23,7 @@
 #include "Platform/Gui/TemplateIcon.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -58,6 +61,12 @@ PreviewViewController::PreviewViewController(QWidget* parent)
         // No place for them: there can be none left there either.
     }
     loadView();
+    // A preview that was killed left its private folder behind; the next one takes it away.
+    try {
+        ScratchFolder::removeStale(ScratchFolder::desktopParent(), privateFolderPrefix);
+    } catch (const std::exception& error) {
+        qCWarning(lcPreview) << "No place for private folders:" << error.what();
+    }
 }
 
 PreviewViewController::~PreviewViewController()
@@ -67,6 +76,8 @@ PreviewViewController::~PreviewViewController()
         loadCancel_->cancel();
     if (insideCancel_)
         insideCancel_->cancel();
+    // A write still running holds the private folder, which goes when it ends.
+    opener_.cancel();
 }
 
 // MARK: - Construction
@@ -102,6 +113,15 @@ void PreviewViewController::connectActions()
     connect(view_, &PreviewView::upRequested, this, &PreviewViewController::goToEnclosingFolder);
     connect(view_, &PreviewView::selectionChanged, this, &PreviewViewController::tableViewSelectionDidChange);
     connect(view_, &PreviewView::sortChanged, this, &PreviewViewController::tableViewSortDescriptorsDidChange);
+    connect(view_, &PreviewView::openWithApplicationRequested, this, &PreviewViewController::openWithApplication);
+    connect(view_, &PreviewView::openInsideRequested, this, &PreviewViewController::openInsideClicked);
+    connect(view_, &PreviewView::openCancelRequested, this, &PreviewViewController::cancelOpening);
+    connect(view_, &PreviewView::dragRequested, this, &PreviewViewController::dragSelectedRows);
+    connect(&opener_, &MemberOpener::spinnerWanted, this, &PreviewViewController::openingWanted);
+    connect(&opener_, &MemberOpener::finished, this,
+            [this](ScratchExtraction::Outcome outcome, const QString& name, const ExtractionReport& report, const QString&) {
+                openingFinished(outcome, name, report);
+            });
 }
 
 // MARK: - Load pipeline
@@ -132,6 +152,8 @@ void PreviewViewController::resetForRequest(const std::filesystem::path& archive
     // The archives opened inside the last file are forgotten; what still holds their folders
     // lets them go with the next tree.
     levels_ = ArchiveLevels();
+    // A member of the previous archive is no longer wanted.
+    opener_.cancel();
     archiveURL_ = archive;
     updateBadge();
     view_->setNavigationEnabled(false, false);
@@ -265,6 +287,8 @@ void PreviewViewController::viewWillDisappear()
     }
     // The picture pane's read would otherwise go on decoding for a preview nobody sees.
     view_->cancelPaneLoad();
+    // Leaving stops an open too: its application would show up over whatever comes next.
+    opener_.cancel();
 }
 
 // MARK: - Folder navigation
@@ -514,7 +538,23 @@ std::vector<const ArchiveNode*> PreviewViewController::sortedChildren(const Node
 void PreviewViewController::tableViewSelectionDidChange()
 {
     updateSelectionLine();
+    updateRowActions();
     refreshPreview();
+}
+
+void PreviewViewController::updateRowActions()
+{
+    const ArchiveNode* node = view_->activatedNode();
+    const bool single = view_->selectedNodes().size() == 1;
+    const bool openable = node && (node->isDirectory() || MemberOpener::canOpen(*node));
+    const bool inside = single && node && !node->isDirectory() && openInsideFilter_ && openInsideFilter_(*node);
+    view_->setRowActions(openable, inside, bool(openInsideFilter_));
+}
+
+void PreviewViewController::setOpenInsideFilter(std::function<bool(const ArchiveNode&)> isArchive)
+{
+    openInsideFilter_ = std::move(isArchive);
+    updateRowActions();
 }
 
 void PreviewViewController::tableViewSortDescriptorsDidChange()
@@ -524,6 +564,113 @@ void PreviewViewController::tableViewSortDescriptorsDidChange()
     // The same nodes stay selected in their new rows, so that the selection line, the pane
     // and "Extract Selected…" keep describing what the table shows as selected.
     view_->reorderRows(sortedChildren(history_.current()));
+}
+
+// MARK: - Opening with the desktop's application, dragging out
+
+std::shared_ptr<ScratchFolder> PreviewViewController::privateFolder()
+{
+    if (privateFolder_)
+        return privateFolder_;
+    try {
+        privateFolder_ = std::make_shared<ScratchFolder>(ScratchFolder::makeDesktopParent(), privateFolderPrefix);
+    } catch (const std::exception& error) {
+        qCWarning(lcPreview) << "Cannot make the private folder:" << error.what();
+        view_->showFailure(tr("Corvale could not make a private folder for the files it opens."), QString::fromLocal8Bit(error.what()));
+    }
+    return privateFolder_;
+}
+
+void PreviewViewController::openWithApplication()
+{
+    const ArchiveNode* node = view_->activatedNode();
+    if (!node || !archiveURL_ || display_ != Display::browsing)
+        return;
+    // A folder opens here, as Return opens it.
+    if (node->isDirectory()) {
+        navigateTo(refTo(node));
+        return;
+    }
+    if (!MemberOpener::canOpen(*node))
+        return;
+    if (const std::shared_ptr<ScratchFolder> folder = privateFolder())
+        opener_.open(*archiveURL_, refTo(node), folder);
+}
+
+void PreviewViewController::cancelOpening() { opener_.cancel(); }
+
+void PreviewViewController::openInsideClicked()
+{
+    const ArchiveNode* node = view_->activatedNode();
+    if (node && openInsideFilter_ && openInsideFilter_(*node))
+        emit openInsideRequested(refTo(node));
+}
+
+void PreviewViewController::openingWanted(const QString& name)
+{
+    view_->setOpening(true);
+    view_->setStatus(tr("Opening \u201c%1\u201d\u2026").arg(name), false);
+}
+
+void PreviewViewController::openingFinished(ScratchExtraction::Outcome outcome, const QString& name, const ExtractionReport& report)
+{
+    view_->setOpening(false);
+    updateStatusLine();
+    if (outcome == ScratchExtraction::Outcome::passwordRequired)
+        showPasswordNeeded(name);
+    else if (outcome == ScratchExtraction::Outcome::failed)
+        view_->showFailure(QString::fromStdString(report.messageText), QString::fromStdString(report.informativeText));
+}
+
+void PreviewViewController::showPasswordNeeded(const QString& name)
+{
+    view_->showPasswordNeeded(tr("\u201c%1\u201d needs its password.").arg(name),
+                              tr("It cannot be opened from here. Extract Selected\u2026 asks for the password and extracts it to a "
+                                 "folder of your choice."));
+}
+
+void PreviewViewController::dragSelectedRows()
+{
+    const std::vector<const ArchiveNode*> nodes = view_->selectedNodes();
+    if (nodes.empty() || !archiveURL_ || display_ != Display::browsing)
+        return;
+    const QString name = nodes.size() == 1 ? nameOf(*nodes.front()) : tr("%1 items").arg(nodes.size());
+    // Without its password nothing of an encrypted member can be written, and half a
+    // selection is not what the user dragged.
+    for (const ArchiveNode* node : nodes) {
+        if (node->isDirectory() ? node->containsEncrypted() : node->entry() && node->entry()->isEncrypted) {
+            showPasswordNeeded(name);
+            return;
+        }
+    }
+    const std::shared_ptr<ScratchFolder> folder = privateFolder();
+    if (!folder)
+        return;
+    std::vector<std::string> items;
+    for (const ArchiveNode* node : nodes)
+        items.push_back(node->itemPath());
+    auto* rows = new DraggedRows(*archiveURL_, std::move(items), folder);
+    const QFuture<ScratchExtraction::Result> write = rows->write();
+    const CancellationFlagRef cancellation = rows->cancellation();
+    if (view_->runDrag(rows) == Qt::IgnoreAction) {
+        cancellation->cancel();
+        return;
+    }
+    // The drop target has the files, or nothing when the write failed: that is told here.
+    auto* watcher = new QFutureWatcher<ScratchExtraction::Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, name] {
+        watcher->deleteLater();
+        reportDrag(watcher->result(), name);
+    });
+    watcher->setFuture(write);
+}
+
+void PreviewViewController::reportDrag(const ScratchExtraction::Result& result, const QString& name)
+{
+    if (result.outcome == ScratchExtraction::Outcome::passwordRequired)
+        showPasswordNeeded(name);
+    else if (result.outcome == ScratchExtraction::Outcome::failed)
+        view_->showFailure(QString::fromStdString(result.report.messageText), QString::fromStdString(result.report.informativeText));
 }
 
 // MARK: - Status and selection line

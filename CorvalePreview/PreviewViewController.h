@@ -8,6 +8,7 @@
 #include "CorvalePreview/ChildSorter.h"
 #include "CorvalePreview/ExtractionRequester.h"
 #include "CorvalePreview/FolderHistory.h"
+#include "CorvalePreview/MemberOpener.h"
 #include "CorvalePreview/NodeKinds.h"
 #include "CorvalePreview/PreviewView.h"
 #include "CorvalePreview/QuickLookPreviewing.h"
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace corvale {
+
+class ScratchFolder;
 
 // The preview of one archive at a time: the entry a host calls per file, the gates before a
 // read (welcome hint, read prompt), the background read, the folder browser with its
@@ -114,6 +117,22 @@ public:
     void showExtractionUnavailable(ExtractionRequester::Failure failure = ExtractionRequester::Failure::agentUnreachable, bool sessionBus = true);
     ExtractionRequester& extractionRequester() { return requester_; }
 
+    // The file in the desktop's application, and rows dragged out, both through the private
+    // folder. Double-click and Return keep showing a file in the pane.
+    void openWithApplication();
+    void cancelOpening();
+    void openInsideClicked();
+    void dragSelectedRows();
+    MemberOpener& memberOpener() { return opener_; }
+    // Which members "Open Inside" is offered for; the item shows once one is set.
+    void setOpenInsideFilter(std::function<bool(const ArchiveNode&)> isArchive);
+    // The private folder of this preview, made on first use and gone with the preview; null,
+    // with the failure shown, when it cannot be made.
+    std::shared_ptr<ScratchFolder> privateFolder();
+    const std::shared_ptr<ScratchFolder>& existingPrivateFolder() const { return privateFolder_; }
+    // The name its folders start with in ScratchFolder::desktopParent().
+    static constexpr std::string_view privateFolderPrefix = "preview-";
+
     // State, for the host, the tests and the benchmarks.
     Display display() const { return display_; }
     const std::optional<std::filesystem::path>& archiveURL() const { return archiveURL_; }
@@ -131,6 +150,10 @@ public:
     // The widgets, built by the view; the table's rows are the model's.
     PreviewView& view() const { return *view_; }
     BrowserTableModel* tableModel() const { return model_; }
+
+signals:
+    // "Open Inside" on a member that is an archive itself.
+    void openInsideRequested(const NodeRef& member);
 
 private:
     void loadView();
@@ -151,6 +174,11 @@ private:
     void requestExtraction(const QStringList& items);
     void sendExtraction(const std::filesystem::path& archive, const QStringList& items, std::shared_ptr<const void> keepUntilAnswered);
     void updateBadge();
+    void updateRowActions();
+    void openingWanted(const QString& name);
+    void openingFinished(ScratchExtraction::Outcome outcome, const QString& name, const ExtractionReport& report);
+    void showPasswordNeeded(const QString& name);
+    void reportDrag(const ScratchExtraction::Result& result, const QString& name);
 
     std::optional<std::filesystem::path> archiveURL_;
     NodeRef root_;  // the current level's root
@@ -177,6 +205,9 @@ private:
     NodeKinds kinds_;
     ChildSorter sorter_;
     ExtractionRequester requester_;
+    std::shared_ptr<ScratchFolder> privateFolder_;
+    MemberOpener opener_;
+    std::function<bool(const ArchiveNode&)> openInsideFilter_;
 };
 
 }  // namespace corvale

@@ -212,7 +212,7 @@ TEST_F(MemberOpenerTest, ACancelledOpenOpensNothingAndALaterOneReplacesIt)
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(fs::path(launched.front().toLocalFile().toStdString()).filename(), "read me.txt");
     // The cancelled writes may still be ending on the pool; they hold the folder until then.
-    QThreadPool::globalInstance()->waitForDone();
+    ArchiveLoader::readerPool()->waitForDone();
 }
 
 }  // namespace
