@@ -1,0 +1,164 @@
+// What leaves the preview for the rest of the desktop, in a real X server: a member opened by
+// the desktop's default application through xdg-open, and rows dragged into a GNOME Files
+// window. DesktopHandOffSmoke.sh runs it under Xvfb and a private session bus.
+#include "CorvalePreview/MemberOpener.h"
+#include "CorvalePreview/PreviewView.h"
+#include "Extraction/ScratchFolder.h"
+#include "tests/CorvalePreview/PoolBlocker.h"
+#include "tests/CorvalePreview/PreviewFixture.h"
+#include "tests/CorvalePreview/StandInApplication.h"
+#include "tests/support/LibArchiveWriter.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+namespace corvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> contentsOf(const fs::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        contents[fs::relative(entry.path(), folder).string()] = entry.is_regular_file() ? readFile(entry.path()) : std::string();
+    return contents;
+}
+
+class DesktopHandOff : public PreviewFixture {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs a real X server (DesktopHandOffSmoke.sh)";
+        PreviewFixture::SetUp();
+        fs::create_directories(scratch / "src/docs/sub");
+        writeArchive(scratch / "sample.tar.gz", ArchiveLayout::tarGz,
+                     {ArchiveMember::directory("docs"), ArchiveMember::file("docs/read me.txt", "plain words"),
+                      ArchiveMember::directory("docs/sub"), ArchiveMember::file("docs/sub/deep.txt", std::string(200000, 'd')),
+                      ArchiveMember::file("docs/other.txt", "other")});
+        ZipBuilder zip;
+        zip.add("docs/read me.txt", "zipped words", 8);
+        zipArchive = writeZip("sample.zip", zip);
+    }
+    void TearDown() override
+    {
+        PreviewFixture::TearDown();
+        waitForReads();
+    }
+
+    void browse(const fs::path& archive)
+    {
+        makeController();
+        controller->move(900, 80);
+        controller->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.get()));
+        open(archive);
+        // A .tar.gz is read whole once the user says so.
+        if (controller->display() == PreviewViewController::Display::prompt) {
+            controller->promptConfirmed();
+            ASSERT_TRUE(waitUntil([&] { return !isLoading(); }));
+        }
+        ASSERT_EQ(controller->display(), PreviewViewController::Display::browsing);
+        selectNamed({"docs"});
+        QTest::keyClick(controller->view().tableView(), Qt::Key_Return);
+        ASSERT_EQ(currentPath(), "docs");
+    }
+    QPoint rowCentre(std::string_view name) const
+    {
+        auto* table = controller->view().tableView();
+        return table->viewport()->mapToGlobal(table->visualRect(table->model()->index(rowOf(name), 0)).center());
+    }
+
+    fs::path zipArchive;
+};
+
+// The real route: QDesktopServices, xdg-open, xdg-mime and the default that mimeapps.list names.
+TEST_F(DesktopHandOff, TheDesktopsDefaultApplicationOpensTheMember)
+{
+    if (!StandInApplication::available())
+        GTEST_SKIP() << "xdg-open, xdg-mime or file missing";
+    StandInApplication application(scratch / "desktop");
+    for (const auto& [archive, data] : {std::pair{scratch / "sample.tar.gz", std::string("plain words")}, std::pair{zipArchive, std::string("zipped words")}}) {
+        SCOPED_TRACE(archive.filename().string());
+        const std::size_t before = application.opened().size();
+        browse(archive);
+        selectNamed({"read me.txt"});
+        QTest::keyClick(controller->view().tableView(), Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return application.opened().size() > before; }, 60000));
+        const StandInApplication::Opened opened = application.opened().back();
+        EXPECT_EQ(fs::path(opened.path).filename(), "read me.txt");
+        EXPECT_EQ(fs::path(opened.path).parent_path().parent_path(), controller->existingPrivateFolder()->path());
+        EXPECT_EQ(opened.data, data);
+        const fs::path folder = controller->existingPrivateFolder()->path();
+        controller.reset();
+        waitForReads();
+        EXPECT_FALSE(fs::exists(folder)) << "the private folder outlived the preview";
+    }
+}
+
+// GNOME Files as the drop target: the rows land there whole, under their own names.
+TEST_F(DesktopHandOff, DraggedRowsLandInAGnomeFilesWindow)
+{
+    if (!toolAvailable("nautilus") || !toolAvailable("xdotool"))
+        GTEST_SKIP() << "GNOME Files (nautilus) or xdotool missing";
+    const fs::path target = scratch / "drop-target";
+    fs::create_directories(target);
+    fs::create_directories(scratch / "files-home");
+    QProcess files;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // GNOME Files keeps its own state (and its search index) in a home of its own.
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString((scratch / "files-home").string()));
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_DATA_HOME"));
+    environment.remove(QStringLiteral("XDG_CACHE_HOME"));
+    files.setProcessEnvironment(environment);
+    files.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    files.start(QStringLiteral("nautilus"), {QStringLiteral("--new-window"), QString::fromStdString(target.string())});
+    ASSERT_TRUE(files.waitForStarted());
+    const auto stopFiles = qScopeGuard([&] {
+        files.terminate();
+        if (!files.waitForFinished(10000))
+            files.kill();
+        files.waitForFinished();
+    });
+    QString window;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^drop-target$")});
+            search.waitForFinished();
+            window = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).value(0);
+            return !window.isEmpty();
+        },
+        60000));
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0")});
+    // The window draws its empty folder before it takes drops.
+    QTest::qWait(2000);
+
+    browse(scratch / "sample.tar.gz");
+    selectNamed({"read me.txt", "sub"});
+    const QPoint from = rowCentre("read me.txt");
+    const QPoint to(420, 300);
+    QStringList steps{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()), QStringLiteral("sleep"), QStringLiteral("0.3"),
+                      QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = from + (to - from) * step / 8;
+        steps << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y()) << QStringLiteral("sleep") << QStringLiteral("0.3");
+    }
+    steps << QStringLiteral("sleep") << QStringLiteral("1") << QStringLiteral("mouseup") << QStringLiteral("1");
+    QProcess pointer;
+    pointer.start(QStringLiteral("xdotool"), steps);
+    ASSERT_TRUE(waitUntil([&] { return pointer.state() == QProcess::NotRunning; }, 60000));
+
+    const std::map<std::string, std::string> expected{{"read me.txt", "plain words"}, {"sub", ""}, {"sub/deep.txt", std::string(200000, 'd')}};
+    EXPECT_TRUE(waitUntil([&] { return contentsOf(target) == expected; }, 60000)) << "dropped: " << contentsOf(target).size() << " entries";
+    // Nothing went anywhere else: the archive's folder holds what it held.
+    EXPECT_FALSE(fs::exists(scratch / "read me.txt"));
+    EXPECT_FALSE(fs::exists(scratch / "sub"));
+}
+
+}  // namespace
+}  // namespace corvale::test
