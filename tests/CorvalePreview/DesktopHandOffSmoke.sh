@@ -14,4 +14,4 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 # Abstract sockets only: a socket folder under /tmp would stay behind.
-xvfb-run -a -s "-screen 0 1600x900x24 -nolisten unix" dbus-run-session -- "$program"
+xvfb-run -a -s "-screen 0 1800x900x24 -nolisten unix" dbus-run-session -- "$program"

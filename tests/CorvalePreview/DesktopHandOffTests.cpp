@@ -7,9 +7,13 @@
 #include "tests/CorvalePreview/PoolBlocker.h"
 #include "tests/CorvalePreview/PreviewFixture.h"
 #include "tests/CorvalePreview/StandInApplication.h"
+#include "tests/support/GuiFixtures.h"
 #include "tests/support/LibArchiveWriter.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -158,6 +162,55 @@ TEST_F(DesktopHandOff, DraggedRowsLandInAGnomeFilesWindow)
     // Nothing went anywhere else: the archive's folder holds what it held.
     EXPECT_FALSE(fs::exists(scratch / "read me.txt"));
     EXPECT_FALSE(fs::exists(scratch / "sub"));
+}
+
+// Pictures of the rows' context menu and of the pane's Open button as a real window shows
+// them, for a person to look at; the checks make sure each shows what its name says.
+TEST_F(DesktopHandOff, ContextMenuAndOpenButtonOnScreen)
+{
+    controller.reset();
+    ZipBuilder zip;
+    zip.add("docs/read me.txt", "plain words", 8);
+    zip.add("docs/Budget 2025.ods", std::string(40000, 'o'), 8);
+    zip.add("docs/inner.zip", "PK\x05\x06" + std::string(18, '\0'), 0);
+    browse(writeZip("screens.zip", zip));
+    controller->setOpenInsideFilter([](const ArchiveNode& node) { return node.name().ends_with(".zip"); });
+    const QString folder = screenshotFolder(QStringLiteral(CORVALE_SCREENSHOT_DEFAULT_DIR));
+    QDir().mkpath(folder);
+    const auto shoot = [&](const QString& name) {
+        QCoreApplication::processEvents();
+        QTest::qWait(300);
+        const QRect area = controller->frameGeometry().adjusted(-10, -10, 240, 160);
+        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        EXPECT_TRUE(picture.save(folder + u'/' + name + QStringLiteral(".png"))) << name.toStdString();
+    };
+
+    auto* table = controller->view().tableView();
+    const QRect cell = table->visualRect(table->model()->index(rowOf("inner.zip"), 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(table->viewport()->mapToGlobal(cell.center()).x()),
+                                                  QString::number(table->viewport()->mapToGlobal(cell.center()).y()), QStringLiteral("click"),
+                                                  QStringLiteral("3")});
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }));
+    QStringList items;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator())
+            items << action->text();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Open"), QStringLiteral("Open Inside"), QStringLiteral("Extract Selected\u2026")}));
+    shoot(QStringLiteral("rows-context-menu"));
+    menu->close();
+
+    selectNamed({"Budget 2025.ods"});
+    if (!controller->isPreviewOpen())
+        controller->togglePreview();
+    QAbstractButton* open = controller->view().previewPane()->openButton();
+    ASSERT_TRUE(waitUntil([&] { return open->isVisible(); }));
+    EXPECT_TRUE(open->isEnabled());
+    shoot(QStringLiteral("pane-open-button"));
 }
 
 }  // namespace
