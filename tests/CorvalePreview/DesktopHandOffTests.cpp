@@ -4,6 +4,7 @@
 #include "CorvalePreview/MemberOpener.h"
 #include "CorvalePreview/PreviewView.h"
 #include "Extraction/ScratchFolder.h"
+#include "tests/CorvalePreview/MemberFixtures.h"
 #include "tests/CorvalePreview/PoolBlocker.h"
 #include "tests/CorvalePreview/PreviewFixture.h"
 #include "tests/CorvalePreview/StandInApplication.h"
@@ -22,14 +23,6 @@ namespace corvale::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::map<std::string, std::string> contentsOf(const fs::path& folder)
-{
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        contents[fs::relative(entry.path(), folder).string()] = entry.is_regular_file() ? readFile(entry.path()) : std::string();
-    return contents;
-}
 
 class DesktopHandOff : public PreviewFixture {
 protected:

@@ -1,6 +1,7 @@
 #include "CorvalePreview/MemberOpener.h"
 #include "CorvalePreview/PreviewView.h"
 #include "Extraction/ScratchFolder.h"
+#include "tests/CorvalePreview/MemberFixtures.h"
 #include "tests/CorvalePreview/PoolBlocker.h"
 #include "tests/CorvalePreview/PreviewFixture.h"
 #include "tests/support/LibArchiveWriter.h"
@@ -16,17 +17,11 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace corvale::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint32_t crcOf(const std::string& data)
-{
-    return std::uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
-}
 
 // The preview's private folders go into a runtime folder of the test's own.
 class OpenAndDrag : public PreviewFixture {
@@ -43,11 +38,7 @@ protected:
         ZipBuilder zip;
         zip.add("docs/read me.txt", "plain words", 8);
         zip.add("docs/notes.txt", "notes", 8);
-        zip.add("docs/damaged.txt", std::string(300000, 'd'), 8).crcField = crcOf("something else");
-        ZipMember& locked = zip.add("secret.txt", "hidden", 0);
-        locked.flags = 1;
-        locked.payload = std::string(12, '\x5a') + "hidden";
-        locked.crcField = crcOf("hidden");
+        addUnopenableMembers(zip, "docs/damaged.txt", "secret.txt");
         zip.add("inner.zip", "PK\x05\x06" + std::string(18, '\0'), 0);
         archive = writeZip("sample.zip", zip);
     }

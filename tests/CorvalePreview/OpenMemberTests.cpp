@@ -3,6 +3,7 @@
 #include "CorvalePreview/ScratchExtraction.h"
 #include "Extraction/ExtractionReport.h"
 #include "Extraction/ScratchFolder.h"
+#include "tests/CorvalePreview/MemberFixtures.h"
 #include "tests/support/GuiFixtures.h"
 #include "tests/support/LibArchiveWriter.h"
 #include "tests/support/ScratchFolder.h"
@@ -13,26 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
 
 namespace corvale::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint32_t crcOf(const std::string& data)
-{
-    return std::uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
-}
-
-// Everything below `folder`, as relative paths with the file contents ("" for folders).
-std::map<std::string, std::string> contentsOf(const fs::path& folder)
-{
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        contents[fs::relative(entry.path(), folder).string()] = entry.is_regular_file() ? readFile(entry.path()) : std::string();
-    return contents;
-}
 
 struct ScratchArchives {
     explicit ScratchArchives(const ScratchFolder& scratch)
@@ -41,13 +27,7 @@ struct ScratchArchives {
         zip.add("docs/read me.txt", "plain words", 8);
         zip.add("docs/stored.bin", std::string(70000, 's'), 0);
         zip.add("docs/sub/deep.txt", "deep", 8);
-        // What a damaged copy holds: the data no longer matches the CRC-32 of the directory.
-        zip.add("docs/damaged.txt", std::string(300000, 'd'), 8).crcField = crcOf("something else");
-        // Traditional encryption: the flag and twelve bytes of header before the data.
-        ZipMember& locked = zip.add("secret.txt", "hidden", 0);
-        locked.flags = 1;
-        locked.payload = std::string(12, '\x5a') + "hidden";
-        locked.crcField = crcOf("hidden");
+        addUnopenableMembers(zip, "docs/damaged.txt", "secret.txt");
         this->zip = zip.write(scratch / "sample.zip");
         writeArchive(scratch / "sample.tar.gz", ArchiveLayout::tarGz,
                      {ArchiveMember::directory("docs"), ArchiveMember::file("docs/read me.txt", "plain words"),
