@@ -3,8 +3,9 @@
 # default application and GNOME Files need one.
 #   DesktopHandOffSmoke.sh TEST_PROGRAM
 set -euo pipefail
+xvfb="$(cd "$(dirname "$0")/../support" && pwd)/with-xvfb.sh"
 program=$1
-command -v xvfb-run > /dev/null || { echo "SKIP: xvfb-run missing"; exit 0; }
+command -v Xvfb > /dev/null || { echo "SKIP: Xvfb missing"; exit 0; }
 command -v dbus-run-session > /dev/null || { echo "SKIP: dbus-run-session missing"; exit 0; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -13,5 +14,4 @@ trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
-# Abstract sockets only: a socket folder under /tmp would stay behind.
-xvfb-run -a -s "-screen 0 1800x900x24 -nolisten unix" dbus-run-session -- "$program"
+"$xvfb" 1800x900 dbus-run-session -- "$program"

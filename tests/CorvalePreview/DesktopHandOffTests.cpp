@@ -132,8 +132,18 @@ TEST_F(DesktopHandOff, DraggedRowsLandInAGnomeFilesWindow)
         },
         60000));
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), window, QStringLiteral("0"), QStringLiteral("0")});
-    // The window draws its empty folder before it takes drops.
-    QTest::qWait(2000);
+    // The window takes drops once GTK says so on it; a busy machine may take a while.
+    if (toolAvailable("xprop")) {
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                QProcess query;
+                query.start(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("XdndAware")});
+                query.waitForFinished();
+                return query.readAllStandardOutput().contains("= ");
+            },
+            60000));
+    }
+    QTest::qWait(500);
 
     browse(scratch / "sample.tar.gz");
     selectNamed({"read me.txt", "sub"});
