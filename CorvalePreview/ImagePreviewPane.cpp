@@ -93,8 +93,8 @@ void ImagePreviewPane::buildViews()
     detailLabel_ = new PaneTextLine(Qt::ElideRight, Qt::AlignHCenter, this);
     detailLabel_->setRole(Colors::Role::tertiaryLabel);
 
-    openButton_ = new CapsuleButton(tr("Open"), this);
-    openButton_->setToolTip(tr("Open with the application the desktop uses for this type"));
+    openButton_ = new CapsuleButton(PreviewText::tr("Open"), this);
+    openButton_->setToolTip(PreviewText::tr("Open with the application the desktop uses for this type"));
     openButton_->setFocusPolicy(Qt::NoFocus);
     openButton_->hide();
 

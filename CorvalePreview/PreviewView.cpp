@@ -162,14 +162,14 @@ void PreviewView::showRowMenu(const QPoint& globalPosition)
 {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* open = menu->addAction(tr("Open"), this, &PreviewView::openWithApplicationRequested);
+    QAction* open = menu->addAction(PreviewText::tr("Open"), this, &PreviewView::openWithApplicationRequested);
     open->setEnabled(rowActions_.canOpen);
     open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     open->setShortcutVisibleInContextMenu(true);
     if (rowActions_.offersOpenInside)
-        menu->addAction(tr("Open Inside"), this, &PreviewView::openInsideRequested)->setEnabled(rowActions_.canOpenInside);
+        menu->addAction(PreviewText::tr("Open Inside"), this, &PreviewView::openInsideRequested)->setEnabled(rowActions_.canOpenInside);
     menu->addSeparator();
-    menu->addAction(tr("Extract Selected\u2026"), this, &PreviewView::extractSelectedClicked)->setEnabled(hasSelection());
+    menu->addAction(PreviewText::tr("Extract Selected\u2026"), this, &PreviewView::extractSelectedClicked)->setEnabled(hasSelection());
     menu->popup(globalPosition);
 }
 
@@ -649,7 +649,7 @@ void PreviewView::showPasswordNeeded(const QString& message, const QString& deta
     alert->setInformativeText(detail);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
-    QPushButton* extract = alert->addButton(tr("Extract Selected\u2026"), QMessageBox::AcceptRole);
+    QPushButton* extract = alert->addButton(PreviewText::tr("Extract Selected\u2026"), QMessageBox::AcceptRole);
     alert->addButton(QMessageBox::Cancel);
     alert->setDefaultButton(extract);
     connect(extract, &QAbstractButton::clicked, this, &PreviewView::extractSelectedClicked);

@@ -13,8 +13,10 @@
 #include "CorvalePreview/PreviewView.h"
 #include "CorvalePreview/StatusLineText.h"
 #include "Extraction/ScratchFolder.h"
+#include "Platform/Core/Localized.h"
 #include "Platform/Core/Logging.h"
 #include "Platform/Core/PoolTask.h"
+#include "Platform/Core/NumberText.h"
 #include "Platform/Core/PathConversion.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Core/UserDefaults.h"
@@ -576,7 +578,7 @@ std::shared_ptr<ScratchFolder> PreviewViewController::privateFolder()
         privateFolder_ = std::make_shared<ScratchFolder>(ScratchFolder::makeDesktopParent(), privateFolderPrefix);
     } catch (const std::exception& error) {
         qCWarning(lcPreview) << "Cannot make the private folder:" << error.what();
-        view_->showFailure(tr("Corvale could not make a private folder for the files it opens."), QString::fromLocal8Bit(error.what()));
+        view_->showFailure(PreviewText::tr("Corvale could not make a private folder for the files it opens."), QString::fromLocal8Bit(error.what()));
     }
     return privateFolder_;
 }
@@ -609,7 +611,7 @@ void PreviewViewController::openInsideClicked()
 void PreviewViewController::openingWanted(const QString& name)
 {
     view_->setOpening(true);
-    view_->setStatus(tr("Opening \u201c%1\u201d\u2026").arg(name), false);
+    view_->setStatus(PreviewText::tr("Opening \u201c%1\u201d\u2026").arg(name), false);
 }
 
 void PreviewViewController::openingFinished(ScratchExtraction::Outcome outcome, const QString& name, const ExtractionReport& report)
@@ -619,13 +621,13 @@ void PreviewViewController::openingFinished(ScratchExtraction::Outcome outcome, 
     if (outcome == ScratchExtraction::Outcome::passwordRequired)
         showPasswordNeeded(name);
     else if (outcome == ScratchExtraction::Outcome::failed)
-        view_->showFailure(QString::fromStdString(report.messageText), QString::fromStdString(report.informativeText));
+        view_->showFailure(localized(report.localizableMessage), localizedLines(report.localizableInformative));
 }
 
 void PreviewViewController::showPasswordNeeded(const QString& name)
 {
-    view_->showPasswordNeeded(tr("\u201c%1\u201d needs its password.").arg(name),
-                              tr("It cannot be opened from here. Extract Selected\u2026 asks for the password and extracts it to a "
+    view_->showPasswordNeeded(PreviewText::tr("\u201c%1\u201d needs its password.").arg(name),
+                              PreviewText::tr("It cannot be opened from here. Extract Selected\u2026 asks for the password and extracts it to a "
                                  "folder of your choice."));
 }
 
@@ -634,7 +636,7 @@ void PreviewViewController::dragSelectedRows()
     const std::vector<const ArchiveNode*> nodes = view_->selectedNodes();
     if (nodes.empty() || !archiveURL_ || display_ != Display::browsing)
         return;
-    const QString name = nodes.size() == 1 ? nameOf(*nodes.front()) : tr("%1 items").arg(nodes.size());
+    const QString name = nodes.size() == 1 ? nameOf(*nodes.front()) : PreviewText::tr("%1 items").arg(numberText(qint64(nodes.size())));
     // Without its password nothing of an encrypted member can be written, and half a
     // selection is not what the user dragged.
     for (const ArchiveNode* node : nodes) {
@@ -670,7 +672,7 @@ void PreviewViewController::reportDrag(const ScratchExtraction::Result& result, 
     if (result.outcome == ScratchExtraction::Outcome::passwordRequired)
         showPasswordNeeded(name);
     else if (result.outcome == ScratchExtraction::Outcome::failed)
-        view_->showFailure(QString::fromStdString(result.report.messageText), QString::fromStdString(result.report.informativeText));
+        view_->showFailure(localized(result.report.localizableMessage), localizedLines(result.report.localizableInformative));
 }
 
 // MARK: - Status and selection line

@@ -18,7 +18,7 @@ public:
     explicit QuietInteraction(std::filesystem::path folder) : folder_(std::move(folder)) {}
     std::optional<std::filesystem::path> chooseDestination(const std::filesystem::path&, bool) override { return folder_; }
     std::optional<std::string> askPassword(const std::filesystem::path&, bool) override { return std::nullopt; }
-    void showProgress(const std::string&, const ExtractionProgress&) override {}
+    void showProgress(const LocalizableText&, const ExtractionProgress&) override {}
     void closeProgress() override {}
     void report(const ExtractionReport&) override {}
 
