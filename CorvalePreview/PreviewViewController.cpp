@@ -63,12 +63,6 @@ PreviewViewController::PreviewViewController(QWidget* parent)
         // No place for them: there can be none left there either.
     }
     loadView();
-    // A preview that was killed left its private folder behind; the next one takes it away.
-    try {
-        ScratchFolder::removeStale(ScratchFolder::desktopParent(), privateFolderPrefix);
-    } catch (const std::exception& error) {
-        qCWarning(lcPreview) << "No place for private folders:" << error.what();
-    }
 }
 
 PreviewViewController::~PreviewViewController()
@@ -116,7 +110,6 @@ void PreviewViewController::connectActions()
     connect(view_, &PreviewView::selectionChanged, this, &PreviewViewController::tableViewSelectionDidChange);
     connect(view_, &PreviewView::sortChanged, this, &PreviewViewController::tableViewSortDescriptorsDidChange);
     connect(view_, &PreviewView::openWithApplicationRequested, this, &PreviewViewController::openWithApplication);
-    connect(view_, &PreviewView::openInsideRequested, this, &PreviewViewController::openInsideClicked);
     connect(view_, &PreviewView::openCancelRequested, this, &PreviewViewController::cancelOpening);
     connect(view_, &PreviewView::dragRequested, this, &PreviewViewController::dragSelectedRows);
     connect(&opener_, &MemberOpener::spinnerWanted, this, &PreviewViewController::openingWanted);
@@ -395,10 +388,10 @@ bool PreviewViewController::canOpenInside(const ArchiveNode& node)
 
 ArchiveLevels::LevelRef PreviewViewController::currentLevel() const { return levels_.levelOf(history_.current().get()); }
 
-const std::filesystem::path& PreviewViewController::privateFolder()
+const std::filesystem::path& PreviewViewController::privateFolderPath()
 {
     if (!privateFolder_)
-        privateFolder_ = std::make_unique<ScratchFolder>(ScratchFolder::makeDesktopParent(), previewCopiesPrefix);
+        privateFolder_ = std::make_shared<ScratchFolder>(ScratchFolder::makeDesktopParent(), previewCopiesPrefix);
     return privateFolder_->path();
 }
 
@@ -417,7 +410,7 @@ void PreviewViewController::openInside(const NodeRef& member)
     leaveInside();
     std::filesystem::path folder;
     try {
-        folder = privateFolder();
+        folder = privateFolderPath();
     } catch (...) {
         failedInside_ = member;
         const ErrorDisplay display = ErrorDisplay::forInnerArchive(std::current_exception(), QString::fromStdString(std::string(member->name())));
@@ -549,14 +542,8 @@ void PreviewViewController::updateRowActions()
     const ArchiveNode* node = view_->activatedNode();
     const bool single = view_->selectedNodes().size() == 1;
     const bool openable = node && (node->isDirectory() || MemberOpener::canOpen(*node));
-    const bool inside = single && node && !node->isDirectory() && openInsideFilter_ && openInsideFilter_(*node);
-    view_->setRowActions(openable, inside, bool(openInsideFilter_));
-}
-
-void PreviewViewController::setOpenInsideFilter(std::function<bool(const ArchiveNode&)> isArchive)
-{
-    openInsideFilter_ = std::move(isArchive);
-    updateRowActions();
+    const bool inside = single && node && canOpenInside(*node);
+    view_->setRowActions(openable, inside, true);
 }
 
 void PreviewViewController::tableViewSortDescriptorsDidChange()
@@ -572,10 +559,8 @@ void PreviewViewController::tableViewSortDescriptorsDidChange()
 
 std::shared_ptr<ScratchFolder> PreviewViewController::privateFolder()
 {
-    if (privateFolder_)
-        return privateFolder_;
     try {
-        privateFolder_ = std::make_shared<ScratchFolder>(ScratchFolder::makeDesktopParent(), privateFolderPrefix);
+        privateFolderPath();
     } catch (const std::exception& error) {
         qCWarning(lcPreview) << "Cannot make the private folder:" << error.what();
         view_->showFailure(PreviewText::tr("Corvale could not make a private folder for the files it opens."), QString::fromLocal8Bit(error.what()));
@@ -600,13 +585,6 @@ void PreviewViewController::openWithApplication()
 }
 
 void PreviewViewController::cancelOpening() { opener_.cancel(); }
-
-void PreviewViewController::openInsideClicked()
-{
-    const ArchiveNode* node = view_->activatedNode();
-    if (node && openInsideFilter_ && openInsideFilter_(*node))
-        emit openInsideRequested(refTo(node));
-}
 
 void PreviewViewController::openingWanted(const QString& name)
 {
@@ -810,7 +788,7 @@ void PreviewViewController::handOffFromInside(const ArchiveLevels::LevelRef& lev
 {
     std::filesystem::path folder;
     try {
-        folder = privateFolder();
+        folder = privateFolderPath();
     } catch (const std::exception&) {
         showExtractionUnavailable(ExtractionRequester::Failure::handOffRefused, requester_.hasBus());
         return;

@@ -121,17 +121,13 @@ public:
     // folder. Double-click and Return keep showing a file in the pane.
     void openWithApplication();
     void cancelOpening();
-    void openInsideClicked();
     void dragSelectedRows();
     MemberOpener& memberOpener() { return opener_; }
-    // Which members "Open Inside" is offered for; the item shows once one is set.
-    void setOpenInsideFilter(std::function<bool(const ArchiveNode&)> isArchive);
-    // The private folder of this preview, made on first use and gone with the preview; null,
-    // with the failure shown, when it cannot be made.
+    // The private folder of this preview, which also holds the copies of archives opened
+    // inside, made on first use and gone with the preview; null, with the failure shown, when
+    // it cannot be made.
     std::shared_ptr<ScratchFolder> privateFolder();
     const std::shared_ptr<ScratchFolder>& existingPrivateFolder() const { return privateFolder_; }
-    // The name its folders start with in ScratchFolder::desktopParent().
-    static constexpr std::string_view privateFolderPrefix = "preview-";
 
     // State, for the host, the tests and the benchmarks.
     Display display() const { return display_; }
@@ -151,10 +147,6 @@ public:
     PreviewView& view() const { return *view_; }
     BrowserTableModel* tableModel() const { return model_; }
 
-signals:
-    // "Open Inside" on a member that is an archive itself.
-    void openInsideRequested(const NodeRef& member);
-
 private:
     void loadView();
     void connectActions();
@@ -167,7 +159,8 @@ private:
     // Stops an "Open Inside" on its way and shows the folder it started from; false when
     // there was none. An error shown for one goes the same way.
     bool leaveInside();
-    const std::filesystem::path& privateFolder();
+    // The same folder for the steps that report their own failure; throws when it cannot be made.
+    const std::filesystem::path& privateFolderPath();
     std::vector<ArchiveLevels::PathStep> pathSteps() const;
     void handOffFromInside(const ArchiveLevels::LevelRef& level, const QStringList& items);
     NodeRef refTo(const ArchiveNode* node) const { return shareNode(root_, node); }
@@ -184,8 +177,6 @@ private:
     NodeRef root_;  // the current level's root
     FolderHistory history_;
     ArchiveLevels levels_;
-    // The copies of archives opened inside the archive, made at the first that needs one.
-    std::unique_ptr<ScratchFolder> privateFolder_;
     CancellationFlagRef insideCancel_;
     NodeRef openingInside_;
     // The member whose opening failed, while its error shows; back leaves it.
@@ -205,9 +196,10 @@ private:
     NodeKinds kinds_;
     ChildSorter sorter_;
     ExtractionRequester requester_;
+    // Members opened, rows dragged out and copies of archives opened inside the archive; a
+    // write still running holds it until it ends.
     std::shared_ptr<ScratchFolder> privateFolder_;
     MemberOpener opener_;
-    std::function<bool(const ArchiveNode&)> openInsideFilter_;
 };
 
 }  // namespace corvale

@@ -177,7 +177,6 @@ TEST_F(DesktopHandOff, ContextMenuAndOpenButtonOnScreen)
     zip.add("docs/Budget 2025.ods", std::string(40000, 'o'), 8);
     zip.add("docs/inner.zip", "PK\x05\x06" + std::string(18, '\0'), 0);
     browse(writeZip("screens.zip", zip));
-    controller->setOpenInsideFilter([](const ArchiveNode& node) { return node.name().ends_with(".zip"); });
     const QString folder = screenshotFolder(QStringLiteral(CORVALE_SCREENSHOT_DEFAULT_DIR));
     QDir().mkpath(folder);
     const auto shoot = [&](const QString& name) {

@@ -1,3 +1,4 @@
+#include "ArchiveCore/NestedArchive.h"
 #include "CorvalePreview/MemberOpener.h"
 #include "CorvalePreview/PreviewView.h"
 #include "Extraction/ScratchFolder.h"
@@ -188,16 +189,12 @@ TEST_F(OpenAndDrag, TheMenuOffersWhatTheSelectionAllows)
         ASSERT_NE(menu, nullptr) << c.row;
         EXPECT_EQ(actionNamed(menu, QStringLiteral("Open"))->isEnabled(), c.open) << c.row;
         EXPECT_EQ(actionNamed(menu, QStringLiteral("Extract Selected\u2026"))->isEnabled(), c.extractSelected) << c.row;
-        EXPECT_EQ(actionNamed(menu, QStringLiteral("Open Inside")), nullptr) << "offered with nobody to handle it";
         menu->close();
     }
 
-    // Once "Open Inside" is handled, it is offered, for archives only.
-    std::vector<std::string> openedInside;
-    QObject::connect(controller.get(), &PreviewViewController::openInsideRequested,
-                     [&](const NodeRef& member) { openedInside.push_back(member->itemPath()); });
-    controller->setOpenInsideFilter([](const ArchiveNode& node) { return node.name().ends_with(".zip"); });
-    for (const auto& [row, enabled] : std::vector<std::pair<std::string, bool>>{{"inner.zip", true}, {"secret.txt", false}}) {
+    // "Open Inside" goes to the browsing of archives inside the archive, for archives only.
+    QSignalSpy openedInside(&controller->view(), &PreviewView::openInsideRequested);
+    for (const auto& [row, enabled] : std::vector<std::pair<std::string, bool>>{{"inner.zip", true}, {"secret.txt", false}, {"docs", false}}) {
         QMenu* menu = rowMenu(row);
         ASSERT_NE(menu, nullptr);
         QAction* inside = actionNamed(menu, QStringLiteral("Open Inside"));
@@ -207,10 +204,12 @@ TEST_F(OpenAndDrag, TheMenuOffersWhatTheSelectionAllows)
             inside->trigger();
         menu->close();
     }
-    EXPECT_EQ(openedInside, std::vector<std::string>{"inner.zip"});
+    EXPECT_EQ(openedInside.count(), 1);
     EXPECT_TRUE(launched.empty());
+    waitForReads();
 
     // The folder's Open opens it here.
+    browse();
     QMenu* menu = rowMenu("docs");
     actionNamed(menu, QStringLiteral("Open"))->trigger();
     menu->close();
@@ -298,8 +297,9 @@ TEST_F(OpenAndDrag, ThePrivateFolderGoesWithThePreviewAndAfterAKillAtTheNextStar
     if (child == 0)
         ::_exit(0);
     ::waitpid(child, nullptr, 0);
-    const fs::path left = privateParent() / ("preview-" + std::to_string(child) + "-AbC123");
-    const fs::path live = privateParent() / ("preview-" + std::to_string(::getppid()) + "-LiVe00");
+    const std::string prefix(previewCopiesPrefix);
+    const fs::path left = privateParent() / (prefix + std::to_string(child) + "-AbC123");
+    const fs::path live = privateParent() / (prefix + std::to_string(::getppid()) + "-LiVe00");
     for (const fs::path& path : {left, live}) {
         fs::create_directories(path / "x1Y2z3");
         writeFile(path / "x1Y2z3/opened.txt", "opened before the kill");
