@@ -73,11 +73,8 @@ void RunWindows::closeProgress()
 
 void RunWindows::report(const ExtractionReport& report, std::function<void()> dismissed)
 {
-    QStringList lines;
-    for (const LocalizableText& line : report.localizableInformative)
-        lines.push_back(localized(line));
     auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Corvale"), localized(report.localizableMessage), QMessageBox::Ok);
-    alert->setInformativeText(lines.join(u'\n'));
+    alert->setInformativeText(localizedLines(report.localizableInformative));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert_ = alert;
     connect(alert, &QDialog::finished, this, [dismissed = std::move(dismissed)] { dismissed(); });

@@ -127,7 +127,7 @@ QVariant BrowserTableModel::headerData(int section, Qt::Orientation orientation,
 
 Qt::ItemFlags BrowserTableModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
 }
 
 }  // namespace corvale

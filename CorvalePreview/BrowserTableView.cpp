@@ -2,6 +2,7 @@
 
 #include "Platform/Gui/Colors.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -23,6 +24,10 @@ BrowserTableView::BrowserTableView(QWidget* parent) : QTableView(parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFocusPolicy(Qt::StrongFocus);
+    // Rows go out to file managers; nothing comes in.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
     verticalHeader()->hide();
     // Fixed rows: the header never asks the model for a row's size, whatever the row count.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -68,7 +73,7 @@ bool BrowserTableView::handleNavigationKey(QKeyEvent* event)
     const bool command = modifiers & Qt::ControlModifier;
     // Alt with the arrows is the Linux file managers' habit for the same moves.
     const bool alt = modifiers & Qt::AltModifier;
-    enum class Action { none, open, back, forward, up } action = Action::none;
+    enum class Action { none, open, openWithApplication, back, forward, up } action = Action::none;
 
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         action = Action::open;
@@ -80,6 +85,9 @@ bool BrowserTableView::handleNavigationKey(QKeyEvent* event)
         action = Action::open;
     else if (command && key == Qt::Key_Up)
         action = Action::up;
+    // Return keeps showing a file in the pane; Ctrl+O is the file managers' Open.
+    else if (command && !alt && key == Qt::Key_O)
+        action = Action::openWithApplication;
     else if (alt && !command && key == Qt::Key_Left)
         action = Action::back;
     else if (alt && !command && key == Qt::Key_Right)
@@ -95,6 +103,7 @@ bool BrowserTableView::handleNavigationKey(QKeyEvent* event)
     event->accept();
     switch (action) {
     case Action::open: emit openRequested(); break;
+    case Action::openWithApplication: emit openWithApplicationRequested(); break;
     case Action::back: emit backRequested(); break;
     case Action::forward: emit forwardRequested(); break;
     case Action::up: emit upRequested(); break;
@@ -152,6 +161,18 @@ void BrowserTableView::mouseDoubleClickEvent(QMouseEvent* event)
     clickedRow_ = indexAt(event->position().toPoint()).row();
     emit doubleAction();
     clickedRow_ = -1;
+}
+
+void BrowserTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    emit contextMenuRequested(event->globalPos());
+}
+
+void BrowserTableView::startDrag(Qt::DropActions)
+{
+    if (selectionModel() && selectionModel()->hasSelection())
+        emit dragRequested();
 }
 
 void BrowserTableView::paintStripes(const QRect& clip)

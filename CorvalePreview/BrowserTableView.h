@@ -30,6 +30,13 @@ signals:
     void doubleAction();
     // Return, Enter, Ctrl+Down: open the selected row.
     void openRequested();
+    // Ctrl+O: open the selected file with the desktop's application for it.
+    void openWithApplicationRequested();
+    // A right-click or the menu key, at this point of the screen; the row under a click is
+    // selected by then.
+    void contextMenuRequested(const QPoint& globalPosition);
+    // The selected rows are being dragged; whoever listens runs the drag.
+    void dragRequested();
     // Ctrl+[, Alt+Left or Backspace, Ctrl+] or Alt+Right: one step through the history.
     void backRequested();
     void forwardRequested();
@@ -43,6 +50,8 @@ protected:
     // Home and End go to the first and the last row, as in a list.
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

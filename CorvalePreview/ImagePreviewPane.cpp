@@ -1,6 +1,7 @@
 #include "CorvalePreview/ImagePreviewPane.h"
 
 #include "ArchiveCore/ZipEntryReader.h"
+#include "Controls/CapsuleButton.h"
 #include "Controls/OutlineBox.h"
 #include "Controls/SeparatorLine.h"
 #include "Controls/Spinner.h"
@@ -92,6 +93,11 @@ void ImagePreviewPane::buildViews()
     detailLabel_ = new PaneTextLine(Qt::ElideRight, Qt::AlignHCenter, this);
     detailLabel_->setRole(Colors::Role::tertiaryLabel);
 
+    openButton_ = new CapsuleButton(PreviewText::tr("Open"), this);
+    openButton_->setToolTip(PreviewText::tr("Open with the application the desktop uses for this type"));
+    openButton_->setFocusPolicy(Qt::NoFocus);
+    openButton_->hide();
+
     hintBox_ = new OutlineBox(this);
     hintBox_->setCornerRadius(8);
     hintBox_->setBorderWidth(1);
@@ -158,6 +164,11 @@ QAbstractButton* ImagePreviewPane::closeButton() const
     return closeButton_;
 }
 
+QAbstractButton* ImagePreviewPane::openButton() const
+{
+    return openButton_;
+}
+
 QSize ImagePreviewPane::sizeHint() const
 {
     return {paneWidth, 400};
@@ -200,7 +211,8 @@ void ImagePreviewPane::layoutViews()
     const int imageTop = headerHeight_ + 1 + 10;
     const int imageWidth = std::max(0, w - 32);
     // The labels and the hint keep their room; the image gives way first.
-    const int room = boxTop - 12 - detailHeight - 2 - infoHeight - 3 - nameHeight - 12 - imageTop;
+    const int buttonHeight = openButton_->isHidden() ? 0 : openButton_->sizeHint().height() + 10;
+    const int room = boxTop - 12 - buttonHeight - detailHeight - 2 - infoHeight - 3 - nameHeight - 12 - imageTop;
     int imageHeight = std::min(imageView_->fittedHeight(imageWidth), int(0.62 * h));
     if (imageMaxHeightActive_)
         imageHeight = std::min(imageHeight, iconSide);
@@ -209,7 +221,10 @@ void ImagePreviewPane::layoutViews()
     const int nameTop = imageTop + imageHeight + 12;
     place(nameLabel_, 12, nameTop, labelWidth, nameHeight);
     place(infoLabel_, 12, nameTop + nameHeight + 3, labelWidth, infoHeight);
-    place(detailLabel_, 12, nameTop + nameHeight + 3 + infoHeight + 2, labelWidth, detailHeight);
+    const int detailTop = nameTop + nameHeight + 3 + infoHeight + 2;
+    place(detailLabel_, 12, detailTop, labelWidth, detailHeight);
+    const QSize buttonSize = openButton_->sizeHint();
+    openButton_->setGeometry((w - buttonSize.width()) / 2, detailTop + detailHeight + 10, buttonSize.width(), buttonSize.height());
 
     const int placeholderWidth = std::min(placeholder_->sizeHint().width(), std::max(0, w - 32));
     const int placeholderHeight = placeholder_->heightForWidth(placeholderWidth);
@@ -270,6 +285,7 @@ void ImagePreviewPane::hideDetails()
     nameLabel_->hide();
     infoLabel_->hide();
     detailLabel_->hide();
+    openButton_->hide();
     imageView_->clear();
 }
 
@@ -283,7 +299,7 @@ void ImagePreviewPane::showSummary(const std::vector<NodeRef>& selection)
     spinner_->hide();
     placeholder_->hide();
     imageView_->setSymbol(symbolIcon(QStringLiteral("square.stack.3d.up")), QSize(summarySymbolSide, summarySymbolSide));
-    showTexts(PreviewText::tr("%1 selected").arg(numberText(qint64(selection.size()))), sizeText(sum), QString());
+    showTexts(PreviewText::tr("%1 selected").arg(numberText(qint64(selection.size()))), sizeText(sum), QString(), false);
 }
 
 void ImagePreviewPane::showNode(const NodeRef& node, const NestedArchive& archive)
@@ -296,7 +312,7 @@ void ImagePreviewPane::showNode(const NodeRef& node, const NestedArchive& archiv
     if (isPicture(*node) && (!entry || entry->uncompressedSize <= previewSizeLimit))
         startLoad(node, archive, info, date, icon);
     else
-        showIcon(icon, nameOf(*node), info, date);
+        showIcon(icon, nameOf(*node), info, date, !node->isDirectory());
 }
 
 void ImagePreviewPane::startLoad(const NodeRef& node, const NestedArchive& archive, const QString& info,
@@ -337,10 +353,10 @@ void ImagePreviewPane::applyLoad(const std::shared_ptr<Load>& load, const std::o
                                              QStringLiteral(" · ") + load->sizeText,
                     load->dateText);
     else
-        showIcon(load->icon, load->name, load->info, load->dateText);
+        showIcon(load->icon, load->name, load->info, load->dateText, true);
 }
 
-void ImagePreviewPane::showIcon(const QIcon& icon, const QString& name, const QString& info, const QString& date)
+void ImagePreviewPane::showIcon(const QIcon& icon, const QString& name, const QString& info, const QString& date, bool openable)
 {
     display_ = Display::icon;
     imageMaxHeightActive_ = true;
@@ -348,7 +364,7 @@ void ImagePreviewPane::showIcon(const QIcon& icon, const QString& name, const QS
     spinner_->hide();
     placeholder_->hide();
     imageView_->setIcon(icon, QSize(iconSide, iconSide));
-    showTexts(name, info, date);
+    showTexts(name, info, date, openable);
 }
 
 void ImagePreviewPane::showPicture(const LoadedPicture& picture, const QString& name, const QString& info,
@@ -360,11 +376,12 @@ void ImagePreviewPane::showPicture(const LoadedPicture& picture, const QString& 
     spinner_->hide();
     placeholder_->hide();
     imageView_->setPicture(picture.image);
-    showTexts(name, info, date);
+    showTexts(name, info, date, true);
 }
 
-void ImagePreviewPane::showTexts(const QString& name, const QString& info, const QString& date)
+void ImagePreviewPane::showTexts(const QString& name, const QString& info, const QString& date, bool openable)
 {
+    openButton_->setVisible(openable);
     nameLabel_->setText(name);
     infoLabel_->setText(info);
     detailLabel_->setText(date);

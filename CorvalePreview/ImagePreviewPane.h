@@ -23,6 +23,7 @@ class QLabel;
 
 namespace corvale {
 
+class CapsuleButton;
 class HoverButton;
 class OutlineBox;
 class PaneTextLine;
@@ -43,7 +44,8 @@ struct PaneDescriptions {
 // The side pane that describes the browser's selection: a prompt, a summary of several rows,
 // the icon of a folder or file, or the picture itself decoded in the background.
 //
-// Its owner drives it with plain calls; the pane reports nothing but its close button's click.
+// Its owner drives it with plain calls; the pane reports nothing but the clicks of its close
+// button and of its "Open" button, which shows under a single file.
 //
 // The pane owns the picture load (its CancellationFlag and its watcher); a load whose flag was
 // set, or which was superseded by a later showSelection, never touches the pane.
@@ -78,6 +80,7 @@ public:
     int headerHeight() const { return headerHeight_; }
 
     QAbstractButton* closeButton() const;
+    QAbstractButton* openButton() const;
 
     bool isPicture(const ArchiveNode& node) const;
     QString infoText(const ArchiveNode& node) const;
@@ -113,9 +116,9 @@ private:
     void startLoad(const NodeRef& node, const NestedArchive& archive, const QString& info,
                    const QString& dateText, const QIcon& icon);
     void applyLoad(const std::shared_ptr<Load>& load, const std::optional<LoadedPicture>& result);
-    void showIcon(const QIcon& icon, const QString& name, const QString& info, const QString& date);
+    void showIcon(const QIcon& icon, const QString& name, const QString& info, const QString& date, bool openable);
     void showPicture(const LoadedPicture& picture, const QString& name, const QString& info, const QString& date);
-    void showTexts(const QString& name, const QString& info, const QString& date);
+    void showTexts(const QString& name, const QString& info, const QString& date, bool openable);
     void hideDetails();
 
     QString sizeText(std::uint64_t byteCount) const;
@@ -131,6 +134,7 @@ private:
     PaneTextLine* nameLabel_ = nullptr;
     PaneTextLine* infoLabel_ = nullptr;
     PaneTextLine* detailLabel_ = nullptr;
+    CapsuleButton* openButton_ = nullptr;
     QLabel* arrowHint_ = nullptr;
     OutlineBox* hintBox_ = nullptr;
     QLabel* placeholder_ = nullptr;

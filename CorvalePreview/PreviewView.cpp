@@ -25,14 +25,18 @@
 #include "Platform/Core/BundleInfo.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Gui/Colors.h"
+#include "Platform/Gui/DragSelectionServer.h"
 #include "Platform/Gui/Fonts.h"
 #include "Platform/Gui/TemplateIcon.h"
 #include "Platform/Gui/TextMeasure.h"
 
 #include <QCheckBox>
+#include <QDrag>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -128,6 +132,10 @@ void PreviewView::connectSignals()
     connect(tableView_, &BrowserTableView::forwardRequested, this, &PreviewView::forwardRequested);
     connect(tableView_, &BrowserTableView::upRequested, this, &PreviewView::upRequested);
     connect(tableView_, &BrowserTableView::resized, this, &PreviewView::fitNameColumn);
+    connect(tableView_, &BrowserTableView::openWithApplicationRequested, this, &PreviewView::openWithApplicationRequested);
+    connect(tableView_, &BrowserTableView::contextMenuRequested, this, &PreviewView::showRowMenu);
+    connect(tableView_, &BrowserTableView::dragRequested, this, &PreviewView::dragRequested);
+    connect(previewPane_->openButton(), &QAbstractButton::clicked, this, &PreviewView::openWithApplicationRequested);
     connect(tableView_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &PreviewView::selectionChanged);
     connect(header_, &QHeaderView::sortIndicatorChanged, this, [this] {
         header_->viewport()->update();
@@ -143,6 +151,26 @@ void PreviewView::connectSignals()
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &PreviewView::promptConfirmed);
     }
+    // Escape closes the window, except while a member is being opened: then it stops that.
+    cancelOpening_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancelOpening_->setContext(Qt::WindowShortcut);
+    cancelOpening_->setEnabled(false);
+    connect(cancelOpening_, &QShortcut::activated, this, &PreviewView::openCancelRequested);
+}
+
+void PreviewView::showRowMenu(const QPoint& globalPosition)
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* open = menu->addAction(PreviewText::tr("Open"), this, &PreviewView::openWithApplicationRequested);
+    open->setEnabled(rowActions_.canOpen);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    open->setShortcutVisibleInContextMenu(true);
+    if (rowActions_.offersOpenInside)
+        menu->addAction(PreviewText::tr("Open Inside"), this, &PreviewView::openInsideRequested)->setEnabled(rowActions_.canOpenInside);
+    menu->addSeparator();
+    menu->addAction(PreviewText::tr("Extract Selected\u2026"), this, &PreviewView::extractSelectedClicked)->setEnabled(hasSelection());
+    menu->popup(globalPosition);
 }
 
 QWidget* PreviewView::makeToolbar()
@@ -279,6 +307,11 @@ QWidget* PreviewView::makeStatusBar()
     statusLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusLabel_->setElideMode(Qt::ElideRight);
     row->addWidget(statusLabel_, 1);
+
+    openingSpinner_ = new Spinner(bar);
+    openingSpinner_->setFixedSize(14, 14);
+    openingSpinner_->hide();
+    row->insertWidget(1, openingSpinner_);
 
     selectionLabel_ = roleLabel(QString(), Fonts::smallSystemFont(), Colors::Role::secondaryLabel, bar);
     selectionLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -588,6 +621,50 @@ void PreviewView::showInPane(const std::vector<NodeRef>& selection, const Nested
 
 void PreviewView::cancelPaneLoad() { previewPane_->cancelLoad(); }
 
+// MARK: - Rows' actions
+
+void PreviewView::setRowActions(bool canOpen, bool canOpenInside, bool offersOpenInside)
+{
+    rowActions_ = {canOpen, canOpenInside, offersOpenInside};
+    previewPane_->openButton()->setEnabled(canOpen);
+}
+
+Qt::DropAction PreviewView::runDrag(QMimeData* data)
+{
+    auto* drag = new QDrag(tableView_);
+    drag->setMimeData(data);
+    const std::vector<int> rows = tableView_->selectedRowsAscending();
+    if (!rows.empty()) {
+        const QIcon icon = model_->index(rows.front(), BrowserTableModel::nameColumn).data(Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull())
+            drag->setPixmap(icon.pixmap(32, 32));
+    }
+    const DragSelectionServer server(data);
+    return drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+void PreviewView::showPasswordNeeded(const QString& message, const QString& detail)
+{
+    auto* alert = new QMessageBox(QMessageBox::Information, QStringLiteral("Corvale"), message, QMessageBox::NoButton, this);
+    alert->setInformativeText(detail);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    QPushButton* extract = alert->addButton(PreviewText::tr("Extract Selected\u2026"), QMessageBox::AcceptRole);
+    alert->addButton(QMessageBox::Cancel);
+    alert->setDefaultButton(extract);
+    connect(extract, &QAbstractButton::clicked, this, &PreviewView::extractSelectedClicked);
+    alert->open();
+}
+
+void PreviewView::showFailure(const QString& message, const QString& detail)
+{
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Corvale"), message, QMessageBox::Ok, this);
+    alert->setInformativeText(detail);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->open();
+}
+
 // MARK: - Status bar
 
 void PreviewView::setStatus(const QString& text, bool encrypted)
@@ -601,6 +678,16 @@ void PreviewView::setStatusWarning(const QString& text)
 {
     statusLabel_->setText(text);
     statusLabel_->setFixedColor(Colors::systemOrange(palette()));
+}
+
+void PreviewView::setOpening(bool opening)
+{
+    openingSpinner_->setVisible(opening);
+    if (opening)
+        openingSpinner_->startAnimation();
+    else
+        openingSpinner_->stopAnimation();
+    cancelOpening_->setEnabled(opening);
 }
 
 void PreviewView::setSelectionText(const QString& text)

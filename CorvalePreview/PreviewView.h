@@ -15,7 +15,9 @@
 #include <vector>
 
 class QCheckBox;
+class QMimeData;
 class QPushButton;
+class QShortcut;
 
 namespace corvale {
 
@@ -108,6 +110,20 @@ public:
 
     void setWelcomeDismissable(bool dismissable);
 
+    // The rows' context menu: what its items may do for the selection now. "Open Inside" is
+    // offered only where someone handles it.
+    void setRowActions(bool canOpen, bool canOpenInside, bool offersOpenInside);
+    // A member being written out to be opened: the small spinner beside the status line, and
+    // Escape cancels.
+    void setOpening(bool opening);
+    // Runs the drag of the selected rows with this data, which the drag owns; returns what
+    // the drop target did.
+    Qt::DropAction runDrag(QMimeData* data);
+    // Window-modal alerts: a member that needs its password, with "Extract Selected…" on
+    // offer; a failure in the words of the extraction's report.
+    void showPasswordNeeded(const QString& message, const QString& detail);
+    void showFailure(const QString& message, const QString& detail);
+
     // The widgets, for the tests and the host.
     // The toolbar.
     SegmentedControl* navigation() const { return navigation_; }
@@ -167,6 +183,12 @@ signals:
     void openRequested();
     // "Open Inside" on the selected member, an archive to browse as a folder.
     void openInsideRequested();
+    // Ctrl+O, the menu's "Open", the pane's "Open": the desktop's application for the file.
+    void openWithApplicationRequested();
+    // Escape while a member is being opened.
+    void openCancelRequested();
+    // The selected rows are being dragged out.
+    void dragRequested();
     void backRequested();
     void forwardRequested();
     void upRequested();
@@ -175,6 +197,7 @@ signals:
 
 private:
     void connectSignals();
+    void showRowMenu(const QPoint& globalPosition);
     void setContentVisible(bool visible);
     bool showsContent() const;
     void fitNameColumn();
@@ -209,7 +232,14 @@ private:
     TintedImageView* lockIcon_ = nullptr;
     RoleLabel* statusLabel_ = nullptr;
     RoleLabel* selectionLabel_ = nullptr;
+    Spinner* openingSpinner_ = nullptr;
+    QShortcut* cancelOpening_ = nullptr;
     QList<QWidget*> contentViews_;
+    struct RowActions {
+        bool canOpen = false;
+        bool canOpenInside = false;
+        bool offersOpenInside = false;
+    } rowActions_;
 
     Spinner* spinner_ = nullptr;
     QWidget* errorView_ = nullptr;

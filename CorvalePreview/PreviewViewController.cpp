@@ -4,6 +4,7 @@
 #include "ArchiveCore/ArchiveFormat.h"
 #include "ArchiveCore/FailureDescription.h"
 #include "ArchiveCore/PathComponents.h"
+#include "CorvalePreview/DraggedRows.h"
 #include "CorvalePreview/ErrorDisplay.h"
 #include "CorvalePreview/FormatName.h"
 #include "CorvalePreview/NodeName.h"
@@ -11,8 +12,11 @@
 #include "CorvalePreview/PreviewText.h"
 #include "CorvalePreview/PreviewView.h"
 #include "CorvalePreview/StatusLineText.h"
+#include "Extraction/ScratchFolder.h"
+#include "Platform/Core/Localized.h"
 #include "Platform/Core/Logging.h"
 #include "Platform/Core/PoolTask.h"
+#include "Platform/Core/NumberText.h"
 #include "Platform/Core/PathConversion.h"
 #include "Platform/Core/SizeText.h"
 #include "Platform/Core/UserDefaults.h"
@@ -21,6 +25,7 @@
 #include "Platform/Gui/TemplateIcon.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -67,6 +72,8 @@ PreviewViewController::~PreviewViewController()
         loadCancel_->cancel();
     if (insideCancel_)
         insideCancel_->cancel();
+    // A write still running holds the private folder, which goes when it ends.
+    opener_.cancel();
 }
 
 // MARK: - Construction
@@ -102,6 +109,14 @@ void PreviewViewController::connectActions()
     connect(view_, &PreviewView::upRequested, this, &PreviewViewController::goToEnclosingFolder);
     connect(view_, &PreviewView::selectionChanged, this, &PreviewViewController::tableViewSelectionDidChange);
     connect(view_, &PreviewView::sortChanged, this, &PreviewViewController::tableViewSortDescriptorsDidChange);
+    connect(view_, &PreviewView::openWithApplicationRequested, this, &PreviewViewController::openWithApplication);
+    connect(view_, &PreviewView::openCancelRequested, this, &PreviewViewController::cancelOpening);
+    connect(view_, &PreviewView::dragRequested, this, &PreviewViewController::dragSelectedRows);
+    connect(&opener_, &MemberOpener::spinnerWanted, this, &PreviewViewController::openingWanted);
+    connect(&opener_, &MemberOpener::finished, this,
+            [this](ScratchExtraction::Outcome outcome, const QString& name, const ExtractionReport& report, const QString&) {
+                openingFinished(outcome, name, report);
+            });
 }
 
 // MARK: - Load pipeline
@@ -132,6 +147,8 @@ void PreviewViewController::resetForRequest(const std::filesystem::path& archive
     // The archives opened inside the last file are forgotten; what still holds their folders
     // lets them go with the next tree.
     levels_ = ArchiveLevels();
+    // A member of the previous archive is no longer wanted.
+    opener_.cancel();
     archiveURL_ = archive;
     updateBadge();
     view_->setNavigationEnabled(false, false);
@@ -265,6 +282,8 @@ void PreviewViewController::viewWillDisappear()
     }
     // The picture pane's read would otherwise go on decoding for a preview nobody sees.
     view_->cancelPaneLoad();
+    // Leaving stops an open too: its application would show up over whatever comes next.
+    opener_.cancel();
 }
 
 // MARK: - Folder navigation
@@ -369,10 +388,10 @@ bool PreviewViewController::canOpenInside(const ArchiveNode& node)
 
 ArchiveLevels::LevelRef PreviewViewController::currentLevel() const { return levels_.levelOf(history_.current().get()); }
 
-const std::filesystem::path& PreviewViewController::privateFolder()
+const std::filesystem::path& PreviewViewController::privateFolderPath()
 {
     if (!privateFolder_)
-        privateFolder_ = std::make_unique<ScratchFolder>(ScratchFolder::makeDesktopParent(), previewCopiesPrefix);
+        privateFolder_ = std::make_shared<ScratchFolder>(ScratchFolder::makeDesktopParent(), previewCopiesPrefix);
     return privateFolder_->path();
 }
 
@@ -391,7 +410,7 @@ void PreviewViewController::openInside(const NodeRef& member)
     leaveInside();
     std::filesystem::path folder;
     try {
-        folder = privateFolder();
+        folder = privateFolderPath();
     } catch (...) {
         failedInside_ = member;
         const ErrorDisplay display = ErrorDisplay::forInnerArchive(std::current_exception(), QString::fromStdString(std::string(member->name())));
@@ -514,7 +533,17 @@ std::vector<const ArchiveNode*> PreviewViewController::sortedChildren(const Node
 void PreviewViewController::tableViewSelectionDidChange()
 {
     updateSelectionLine();
+    updateRowActions();
     refreshPreview();
+}
+
+void PreviewViewController::updateRowActions()
+{
+    const ArchiveNode* node = view_->activatedNode();
+    const bool single = view_->selectedNodes().size() == 1;
+    const bool openable = node && (node->isDirectory() || MemberOpener::canOpen(*node));
+    const bool inside = single && node && canOpenInside(*node);
+    view_->setRowActions(openable, inside, true);
 }
 
 void PreviewViewController::tableViewSortDescriptorsDidChange()
@@ -524,6 +553,104 @@ void PreviewViewController::tableViewSortDescriptorsDidChange()
     // The same nodes stay selected in their new rows, so that the selection line, the pane
     // and "Extract Selected…" keep describing what the table shows as selected.
     view_->reorderRows(sortedChildren(history_.current()));
+}
+
+// MARK: - Opening with the desktop's application, dragging out
+
+std::shared_ptr<ScratchFolder> PreviewViewController::privateFolder()
+{
+    try {
+        privateFolderPath();
+    } catch (const std::exception& error) {
+        qCWarning(lcPreview) << "Cannot make the private folder:" << error.what();
+        view_->showFailure(PreviewText::tr("Corvale could not make a private folder for the files it opens."), QString::fromLocal8Bit(error.what()));
+    }
+    return privateFolder_;
+}
+
+void PreviewViewController::openWithApplication()
+{
+    const ArchiveNode* node = view_->activatedNode();
+    if (!node || !archiveURL_ || display_ != Display::browsing)
+        return;
+    // A folder opens here, as Return opens it.
+    if (node->isDirectory()) {
+        navigateTo(refTo(node));
+        return;
+    }
+    if (!MemberOpener::canOpen(*node))
+        return;
+    if (const std::shared_ptr<ScratchFolder> folder = privateFolder())
+        opener_.open(*archiveURL_, refTo(node), folder);
+}
+
+void PreviewViewController::cancelOpening() { opener_.cancel(); }
+
+void PreviewViewController::openingWanted(const QString& name)
+{
+    view_->setOpening(true);
+    view_->setStatus(PreviewText::tr("Opening \u201c%1\u201d\u2026").arg(name), false);
+}
+
+void PreviewViewController::openingFinished(ScratchExtraction::Outcome outcome, const QString& name, const ExtractionReport& report)
+{
+    view_->setOpening(false);
+    updateStatusLine();
+    if (outcome == ScratchExtraction::Outcome::passwordRequired)
+        showPasswordNeeded(name);
+    else if (outcome == ScratchExtraction::Outcome::failed)
+        view_->showFailure(localized(report.localizableMessage), localizedLines(report.localizableInformative));
+}
+
+void PreviewViewController::showPasswordNeeded(const QString& name)
+{
+    view_->showPasswordNeeded(PreviewText::tr("\u201c%1\u201d needs its password.").arg(name),
+                              PreviewText::tr("It cannot be opened from here. Extract Selected\u2026 asks for the password and extracts it to a "
+                                 "folder of your choice."));
+}
+
+void PreviewViewController::dragSelectedRows()
+{
+    const std::vector<const ArchiveNode*> nodes = view_->selectedNodes();
+    if (nodes.empty() || !archiveURL_ || display_ != Display::browsing)
+        return;
+    const QString name = nodes.size() == 1 ? nameOf(*nodes.front()) : PreviewText::tr("%1 items").arg(numberText(qint64(nodes.size())));
+    // Without its password nothing of an encrypted member can be written, and half a
+    // selection is not what the user dragged.
+    for (const ArchiveNode* node : nodes) {
+        if (node->isDirectory() ? node->containsEncrypted() : node->entry() && node->entry()->isEncrypted) {
+            showPasswordNeeded(name);
+            return;
+        }
+    }
+    const std::shared_ptr<ScratchFolder> folder = privateFolder();
+    if (!folder)
+        return;
+    std::vector<std::string> items;
+    for (const ArchiveNode* node : nodes)
+        items.push_back(node->itemPath());
+    auto* rows = new DraggedRows(*archiveURL_, std::move(items), folder);
+    const QFuture<ScratchExtraction::Result> write = rows->write();
+    const CancellationFlagRef cancellation = rows->cancellation();
+    if (view_->runDrag(rows) == Qt::IgnoreAction) {
+        cancellation->cancel();
+        return;
+    }
+    // The drop target has the files, or nothing when the write failed: that is told here.
+    auto* watcher = new QFutureWatcher<ScratchExtraction::Result>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, name] {
+        watcher->deleteLater();
+        reportDrag(watcher->result(), name);
+    });
+    watcher->setFuture(write);
+}
+
+void PreviewViewController::reportDrag(const ScratchExtraction::Result& result, const QString& name)
+{
+    if (result.outcome == ScratchExtraction::Outcome::passwordRequired)
+        showPasswordNeeded(name);
+    else if (result.outcome == ScratchExtraction::Outcome::failed)
+        view_->showFailure(localized(result.report.localizableMessage), localizedLines(result.report.localizableInformative));
 }
 
 // MARK: - Status and selection line
@@ -661,7 +788,7 @@ void PreviewViewController::handOffFromInside(const ArchiveLevels::LevelRef& lev
 {
     std::filesystem::path folder;
     try {
-        folder = privateFolder();
+        folder = privateFolderPath();
     } catch (const std::exception&) {
         showExtractionUnavailable(ExtractionRequester::Failure::handOffRefused, requester_.hasBus());
         return;

@@ -8,6 +8,7 @@
 #include "CorvalePreview/ChildSorter.h"
 #include "CorvalePreview/ExtractionRequester.h"
 #include "CorvalePreview/FolderHistory.h"
+#include "CorvalePreview/MemberOpener.h"
 #include "CorvalePreview/NodeKinds.h"
 #include "CorvalePreview/PreviewView.h"
 #include "CorvalePreview/QuickLookPreviewing.h"
@@ -27,6 +28,8 @@
 #include <vector>
 
 namespace corvale {
+
+class ScratchFolder;
 
 // The preview of one archive at a time: the entry a host calls per file, the gates before a
 // read (welcome hint, read prompt), the background read, the folder browser with its
@@ -114,6 +117,18 @@ public:
     void showExtractionUnavailable(ExtractionRequester::Failure failure = ExtractionRequester::Failure::agentUnreachable, bool sessionBus = true);
     ExtractionRequester& extractionRequester() { return requester_; }
 
+    // The file in the desktop's application, and rows dragged out, both through the private
+    // folder. Double-click and Return keep showing a file in the pane.
+    void openWithApplication();
+    void cancelOpening();
+    void dragSelectedRows();
+    MemberOpener& memberOpener() { return opener_; }
+    // The private folder of this preview, which also holds the copies of archives opened
+    // inside, made on first use and gone with the preview; null, with the failure shown, when
+    // it cannot be made.
+    std::shared_ptr<ScratchFolder> privateFolder();
+    const std::shared_ptr<ScratchFolder>& existingPrivateFolder() const { return privateFolder_; }
+
     // State, for the host, the tests and the benchmarks.
     Display display() const { return display_; }
     const std::optional<std::filesystem::path>& archiveURL() const { return archiveURL_; }
@@ -144,20 +159,24 @@ private:
     // Stops an "Open Inside" on its way and shows the folder it started from; false when
     // there was none. An error shown for one goes the same way.
     bool leaveInside();
-    const std::filesystem::path& privateFolder();
+    // The same folder for the steps that report their own failure; throws when it cannot be made.
+    const std::filesystem::path& privateFolderPath();
     std::vector<ArchiveLevels::PathStep> pathSteps() const;
     void handOffFromInside(const ArchiveLevels::LevelRef& level, const QStringList& items);
     NodeRef refTo(const ArchiveNode* node) const { return shareNode(root_, node); }
     void requestExtraction(const QStringList& items);
     void sendExtraction(const std::filesystem::path& archive, const QStringList& items, std::shared_ptr<const void> keepUntilAnswered);
     void updateBadge();
+    void updateRowActions();
+    void openingWanted(const QString& name);
+    void openingFinished(ScratchExtraction::Outcome outcome, const QString& name, const ExtractionReport& report);
+    void showPasswordNeeded(const QString& name);
+    void reportDrag(const ScratchExtraction::Result& result, const QString& name);
 
     std::optional<std::filesystem::path> archiveURL_;
     NodeRef root_;  // the current level's root
     FolderHistory history_;
     ArchiveLevels levels_;
-    // The copies of archives opened inside the archive, made at the first that needs one.
-    std::unique_ptr<ScratchFolder> privateFolder_;
     CancellationFlagRef insideCancel_;
     NodeRef openingInside_;
     // The member whose opening failed, while its error shows; back leaves it.
@@ -177,6 +196,10 @@ private:
     NodeKinds kinds_;
     ChildSorter sorter_;
     ExtractionRequester requester_;
+    // Members opened, rows dragged out and copies of archives opened inside the archive; a
+    // write still running holds it until it ends.
+    std::shared_ptr<ScratchFolder> privateFolder_;
+    MemberOpener opener_;
 };
 
 }  // namespace corvale

@@ -11,6 +11,8 @@ packages=(
   libisal-dev liblzma-dev libzstd-dev    # the fast decoders in front of libarchive
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n    # lupdate/lrelease, their CMake commands, Qt's own catalogues
+  libxcb1-dev                         # answering drop targets that Qt's X11 drag leaves unanswered
+  xdg-utils                           # xdg-open: the desktop's application for an opened member
   libgtest-dev libgmock-dev libbenchmark-dev
   zip unzip 7zip libarchive-tools
   cpio xorriso xz-utils zstd bzip2 python3    # other tools' archives that extraction is compared on

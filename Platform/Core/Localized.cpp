@@ -4,6 +4,7 @@
 #include "Platform/Core/SizeText.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace corvale {
 
@@ -37,6 +38,14 @@ QString localized(const LocalizableText& text, const QLocale& locale)
     if (text.dropsFinalPeriod() && result.endsWith(u'.'))
         result.chop(1);
     return result;
+}
+
+QString localizedLines(const std::vector<LocalizableText>& lines, const QLocale& locale)
+{
+    QStringList texts;
+    for (const LocalizableText& line : lines)
+        texts.push_back(localized(line, locale));
+    return texts.join(u'\n');
 }
 
 }  // namespace corvale

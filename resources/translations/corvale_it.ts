@@ -436,6 +436,34 @@
         <source>In “%1”: %2</source>
         <translation>In “%1”: %2</translation>
     </message>
+    <message>
+        <source>Open</source>
+        <translation>Apri</translation>
+    </message>
+    <message>
+        <source>Open with the application the desktop uses for this type</source>
+        <translation>Apri con l’applicazione che il desktop usa per questo tipo</translation>
+    </message>
+    <message>
+        <source>Open Inside</source>
+        <translation>Apri all’interno</translation>
+    </message>
+    <message>
+        <source>Corvale could not make a private folder for the files it opens.</source>
+        <translation>Corvale non ha potuto creare una cartella privata per i file che apre.</translation>
+    </message>
+    <message>
+        <source>Opening “%1”…</source>
+        <translation>Apertura di “%1”…</translation>
+    </message>
+    <message>
+        <source>“%1” needs its password.</source>
+        <translation>“%1” richiede la password.</translation>
+    </message>
+    <message>
+        <source>It cannot be opened from here. Extract Selected… asks for the password and extracts it to a folder of your choice.</source>
+        <translation>Non si può aprire da qui. Estrai selezionati… chiede la password e lo estrae in una cartella a tua scelta.</translation>
+    </message>
 </context>
 <context>
     <name>Extraction</name>

@@ -18,8 +18,10 @@ stop() {
     rm -rf "$state"
 }
 trap stop EXIT
-# Abstract sockets only: a socket folder under /tmp would stay behind.
-Xvfb -displayfd 3 -nolisten tcp -nolisten unix -screen 0 "${geometry}x24" 3> "$state/display" 2> "$state/server.log" &
+# Abstract sockets only: a socket folder under /tmp would stay behind. -noreset: by default the
+# server resets whenever its last client leaves, and a session that starts one program after
+# another then meets a server that refuses it for that moment ("could not connect to display").
+Xvfb -displayfd 3 -noreset -nolisten tcp -nolisten unix -screen 0 "${geometry}x24" 3> "$state/display" 2> "$state/server.log" &
 server=$!
 for _ in $(seq 600); do
     # The number comes with its newline once the server accepts clients.
