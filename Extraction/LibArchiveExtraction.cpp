@@ -239,14 +239,21 @@ private:
             OutputFile file(path, mode);
             if (!bytes.empty())
                 file.writeAt(0, bytes.data(), bytes.size());
-            file.truncate(size);
-            if (modified)
-                file.setModificationTime(*modified);
-            file.commit(existing);
-            recordWritten(step, path, false);
-            if (progress_)
-                progress_->addEntry();
+            finishWrittenFile(file, step, path, size, modified, existing);
         });
+    }
+
+    // On a writer thread: the file whole, dated and in its place, and counted.
+    void finishWrittenFile(OutputFile& file, std::uint64_t step, const std::filesystem::path& path, std::uint64_t size,
+                           const std::optional<std::int64_t>& modified, OutputFile::Existing existing)
+    {
+        file.truncate(size);
+        if (modified)
+            file.setModificationTime(*modified);
+        file.commit(existing);
+        recordWritten(step, path, false);
+        if (progress_)
+            progress_->addEntry();
     }
 
     // A regular file too large to hold, read here and written by a writer thread as its
@@ -272,13 +279,7 @@ private:
                 file.writeAt(piece->offset, piece->bytes.data(), piece->bytes.size());
             if (!pieces.complete())
                 return;  // the read failed or the walk ended: the file goes with OutputFile
-            file.truncate(size);
-            if (modified)
-                file.setModificationTime(*modified);
-            file.commit(existing);
-            recordWritten(step, path, false);
-            if (progress_)
-                progress_->addEntry();
+            finishWrittenFile(file, step, path, size, modified, existing);
         });
         writer.reset();  // the task holds it now, or dropped it already
         struct CloseOnUnwind {
