@@ -14,6 +14,7 @@
 #include "Extraction/LibArchiveExtraction.h"
 #include "Extraction/UniqueDestination.h"
 #include "tests/support/LibArchiveWriter.h"
+#include "tests/support/TarBlocks.h"
 #include "tests/support/ZipBuilder.h"
 
 #include <gmock/gmock.h>
@@ -214,27 +215,7 @@ private:
 };
 
 // A ustar header for one member that declares 8 GiB, to be followed by zeros for ever.
-std::string hugeTarHeader()
-{
-    std::string header(512, '\0');
-    header.replace(0, 9, "huge.bin");
-    header.replace(100, 7, "0000644");
-    header.replace(108, 7, "0000000");
-    header.replace(116, 7, "0000000");
-    header.replace(124, 11, "77777777777");
-    header.replace(136, 11, "00000000000");
-    header[156] = '0';
-    header.replace(257, 6, std::string("ustar\0", 6));
-    header.replace(263, 2, "00");
-    header.replace(148, 8, "        ");
-    unsigned sum = 0;
-    for (const char c : header)
-        sum += static_cast<unsigned char>(c);
-    char checksum[8];
-    std::snprintf(checksum, sizeof checksum, "%06o", sum);
-    header.replace(148, 7, std::string(checksum, 6) + '\0');
-    return header;
-}
+std::string hugeTarHeader() { return ustarHeader("huge.bin", 077777777777ull, '0'); }
 
 template <typename Read>
 void expectCancelled(Read&& read)

@@ -12,6 +12,7 @@
 #include "ArchiveCore/ZipEntryReader.h"
 #include "Extraction/LibArchiveExtraction.h"
 #include "tests/support/LibArchiveWriter.h"
+#include "tests/support/TarBlocks.h"
 #include "tests/support/XarBuilder.h"
 #include "tests/support/ZipBuilder.h"
 
@@ -150,37 +151,12 @@ std::string paxRecord(const std::string& key, const std::string& value, bool new
     return std::to_string(length) + body;
 }
 
-// One ustar header block with a valid checksum.
-std::string tarHeader(const std::string& name, std::size_t size, char type)
-{
-    std::string block(512, '\0');
-    const auto put = [&](std::size_t at, const std::string& text) { block.replace(at, text.size(), text); };
-    char number[16];
-    put(0, name);
-    put(100, "0000644");
-    put(108, "0000000");
-    put(116, "0000000");
-    std::snprintf(number, sizeof number, "%011zo", size);
-    put(124, number);
-    put(136, "14000000000");
-    put(148, "        ");
-    block[156] = type;
-    put(257, std::string("ustar\0" "00", 8));
-    unsigned sum = 0;
-    for (unsigned char c : block)
-        sum += c;
-    std::snprintf(number, sizeof number, "%06o", sum);
-    put(148, std::string(number) + '\0');
-    return block;
-}
-
-std::string padded(std::string bytes) { return bytes + std::string((512 - bytes.size() % 512) % 512, '\0'); }
 
 // A pax tar whose extended header holds `pax` for a member stored as "ustar-name.txt".
 std::string paxTar(const std::string& pax)
 {
     const std::string data = "the member's data\n";
-    return tarHeader("PaxHeader/x", pax.size(), 'x') + padded(pax) + tarHeader("ustar-name.txt", data.size(), '0') + padded(data) +
+    return ustarHeader("PaxHeader/x", pax.size(), 'x', "14000000000") + paddedToBlock(pax) + ustarHeader("ustar-name.txt", data.size(), '0', "14000000000") + paddedToBlock(data) +
            std::string(1024, '\0');
 }
 

@@ -11,6 +11,7 @@
 #include "ArchiveCore/ZipEntryReader.h"
 #include "Extraction/LibArchiveExtraction.h"
 #include "tests/support/LibArchiveWriter.h"
+#include "tests/support/TarBlocks.h"
 #include "tests/support/XarBuilder.h"
 
 #include <gmock/gmock.h>
@@ -155,28 +156,6 @@ TEST(StalledMemberData, TheEncryptionProbeReadsHeadersOnly)
 // headers are written by hand (GNU sparse format 0.1).
 std::string handMadeSparseTar(std::uint64_t size, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& regions)
 {
-    const auto header = [](const std::string& name, std::uint64_t length, char type) {
-        std::string block(512, '\0');
-        const auto put = [&](std::size_t at, const std::string& text) { block.replace(at, text.size(), text); };
-        char number[16];
-        put(0, name);
-        put(100, "0000644");
-        put(108, "0000000");
-        put(116, "0000000");
-        std::snprintf(number, sizeof number, "%011llo", static_cast<unsigned long long>(length));
-        put(124, number);
-        put(136, "00000000000");
-        put(148, "        ");
-        block[156] = type;
-        put(257, std::string("ustar\0" "00", 8));
-        unsigned sum = 0;
-        for (unsigned char c : block)
-            sum += c;
-        std::snprintf(number, sizeof number, "%06o", sum);
-        put(148, std::string(number) + '\0');
-        return block;
-    };
-    const auto padded = [](std::string bytes) { return bytes + std::string((512 - bytes.size() % 512) % 512, '\0'); };
     const auto record = [](const std::string& key, const std::string& value) {
         const std::string body = " " + key + "=" + value + "\n";
         std::size_t length = body.size() + 1;
@@ -193,7 +172,7 @@ std::string handMadeSparseTar(std::uint64_t size, const std::vector<std::pair<st
     }
     const std::string pax = record("GNU.sparse.numblocks", std::to_string(regions.size())) + record("GNU.sparse.map", map) +
                             record("GNU.sparse.size", std::to_string(size));
-    return header("PaxHeader/holes.bin", pax.size(), 'x') + padded(pax) + header("holes.bin", stored.size(), '0') + padded(stored) +
+    return ustarHeader("PaxHeader/holes.bin", pax.size(), 'x') + paddedToBlock(pax) + ustarHeader("holes.bin", stored.size(), '0') + paddedToBlock(stored) +
            std::string(1024, '\0');
 }
 
