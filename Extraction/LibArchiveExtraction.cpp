@@ -14,13 +14,13 @@
 #include "Extraction/OrderedTaskPool.h"
 #include "Extraction/OutputFile.h"
 #include "Extraction/PieceQueue.h"
+#include "Extraction/WrittenSteps.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <sys/stat.h>
 #include <archive.h>
 #include <archive_entry.h>
@@ -251,7 +251,7 @@ private:
         if (modified)
             file.setModificationTime(*modified);
         file.commit(existing);
-        recordWritten(step, path, false);
+        written_.record(step, path, false);
         if (progress_)
             progress_->addEntry();
     }
@@ -348,22 +348,8 @@ private:
         const std::optional<OrderedTaskPool::Failure> failure = writers_.finish();
         if (!failure)
             return;
-        for (const Written& item : written_) {
-            if (item.step <= failure->index)
-                continue;
-            if (item.isFolder)
-                removeTree(item.path);
-            else
-                ::unlink(item.path.c_str());
-        }
-        written_.clear();
+        written_.removeAfter(failure->index);
         std::rethrow_exception(failure->error);
-    }
-
-    void recordWritten(std::uint64_t step, const std::filesystem::path& path, bool isFolder)
-    {
-        std::lock_guard guard(writtenLock_);
-        written_.push_back({step, path, isFolder});
     }
 
     void ensureFolder(const std::filesystem::path& folder)
@@ -392,7 +378,7 @@ private:
             const bool existed = std::filesystem::exists(std::filesystem::symlink_status(folder, error));
             createFolders(folder);
             if (!existed)
-                recordWritten(position_, outermost, true);
+                written_.record(position_, outermost, true);
         } else {
             createFolders(folder);
         }
@@ -419,7 +405,7 @@ private:
         }
         // Made while earlier files may still be on their way: a failure of one takes it away.
         if (writers_.hasThreads())
-            recordWritten(position_, target, false);
+            written_.record(position_, target, false);
         if (progress_)
             progress_->addEntry();
     }
@@ -607,15 +593,9 @@ private:
     FolderFinishes folderFinishes_;
 
     // The writer threads, finished before the folders get their dates.
-    struct Written {
-        std::uint64_t step;
-        std::filesystem::path path;
-        bool isFolder;
-    };
     std::uint64_t position_ = 0;  // the archive member being read, in archive order
     std::unordered_set<std::string> pendingPaths_;
-    std::mutex writtenLock_;
-    std::vector<Written> written_;
+    WrittenSteps written_;
     OrderedTaskPool writers_;
 };
 

@@ -73,12 +73,6 @@ std::int64_t ZipWriter::writeArchive(const std::filesystem::path& target)
     return skipped;
 }
 
-void ZipWriter::recordWritten(std::uint64_t step, const std::filesystem::path& path, bool isFolder)
-{
-    std::lock_guard guard(writtenLock_);
-    written_.push_back({step, path, isFolder});
-}
-
 void ZipWriter::writeItem(const ArchiveNode& node, const std::filesystem::path& folder, std::int64_t& skipped)
 {
     // Files of earlier items may still be on their way to the disk, so the names already
@@ -107,7 +101,7 @@ void ZipWriter::writeItem(const ArchiveNode& node, const std::filesystem::path& 
         pool_.recordFailure(step, std::current_exception());
         throw WalkStopped{};
     }
-    recordWritten(step, target, true);
+    written_.record(step, target, true);
     writeFolder(node, target, skipped);
 }
 
@@ -121,7 +115,7 @@ void ZipWriter::writeNode(const ArchiveNode& node, const std::filesystem::path& 
     try {
         if (!somethingExistsAt(target)) {
             createFolders(target);
-            recordWritten(step, target, true);
+            written_.record(step, target, true);
         } else
             createFolders(target);
     } catch (...) {
@@ -153,13 +147,13 @@ void ZipWriter::writeFile(const ArchiveNode& node, const std::filesystem::path& 
     if (entry->isSymlink) {
         pool_.submit(step, [this, step, entry, target] {
             writeZipSymbolicLink(*entry, archive_, target, progress_);
-            recordWritten(step, target, false);
+            written_.record(step, target, false);
         });
         return;
     }
     pool_.submit(step, [this, step, entry, target, existing] {
         writeZipEntry(*entry, archive_, target, existing, progress_);
-        recordWritten(step, target, false);
+        written_.record(step, target, false);
     });
 }
 
@@ -167,7 +161,7 @@ void ZipWriter::finish()
 {
     const std::optional<OrderedTaskPool::Failure> failure = pool_.finish();
     if (failure)
-        removeWrittenAfter(failure->index);
+        written_.removeAfter(failure->index);
     // Written in order, a folder would have got its date right after its last child; so it
     // gets one exactly when everything inside it came before the failure.
     for (const FolderFinish& finish : folderFinishes_) {
@@ -180,22 +174,6 @@ void ZipWriter::finish()
     folderFinishes_.clear();
     if (failure)
         std::rethrow_exception(failure->error);
-}
-
-void ZipWriter::removeWrittenAfter(std::uint64_t step) noexcept
-{
-    // Written one after another, nothing after the failed step would exist. Files that other
-    // threads finished meanwhile go again, and so do the folders the walk made for them:
-    // everything inside such a folder comes after it.
-    for (const Written& item : written_) {
-        if (item.step <= step)
-            continue;
-        if (item.isFolder)
-            removeTree(item.path);
-        else
-            ::unlink(item.path.c_str());
-    }
-    written_.clear();
 }
 
 void writeZipNode(const ArchiveNode& node, const std::filesystem::path& archive, const std::filesystem::path& target, std::int64_t& skipped)

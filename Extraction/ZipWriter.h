@@ -4,10 +4,10 @@
 #include "Extraction/ExtractionProgress.h"
 #include "Extraction/OrderedTaskPool.h"
 #include "Extraction/OutputFile.h"
+#include "Extraction/WrittenSteps.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,14 +54,6 @@ private:
     void writeFile(const ArchiveNode& node, const std::filesystem::path& target, std::int64_t& skipped, OutputFile::Existing existing);
     void writeItem(const ArchiveNode& node, const std::filesystem::path& folder, std::int64_t& skipped);
     std::uint64_t nextStep();
-    void recordWritten(std::uint64_t step, const std::filesystem::path& path, bool isFolder);
-    void removeWrittenAfter(std::uint64_t step) noexcept;
-
-    struct Written {
-        std::uint64_t step;
-        std::filesystem::path path;
-        bool isFolder;
-    };
 
     std::filesystem::path archive_;
     ExtractionProgress* progress_;
@@ -70,8 +62,7 @@ private:
     std::uint64_t steps_ = 0;
     std::vector<FolderFinish> folderFinishes_;
     std::set<std::filesystem::path> reservedFiles_;  // top-level names handed out, not yet on disk
-    std::mutex writtenLock_;
-    std::vector<Written> written_;  // what this writer put on disk, in no particular order
+    WrittenSteps written_;  // what this writer put on disk
 };
 
 // writeZipNode of the engine: one node, written one file after another.
